@@ -1,0 +1,98 @@
+// Field=Value arguments of quillmark-batch applied to a kind's record, by the
+// record's own field names.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "labels/Currency.h"
+#include "labels/SysUtils.h"
+#include "report/Errors.h"
+
+namespace qm {
+
+class TFieldBinder {
+public:
+    explicit TFieldBinder(std::string kind) : FKind(std::move(kind)) {}
+
+    void Str(const std::string& name, std::string& f) {
+        Add(name, "text", [&f](const std::string& v) { f = v; });
+    }
+    void Int(const std::string& name, std::int32_t& f) {
+        Add(name, "whole number", [&f](const std::string& v) { f = StrToInt(v); });
+    }
+    void Bool(const std::string& name, bool& f) {
+        Add(name, "true|false", [&f, name](const std::string& v) {
+            if (v == "true" || v == "1") f = true;
+            else if (v == "false" || v == "0") f = false;
+            else throw Exception(name + " takes true or false, not \"" + v + "\"");
+        });
+    }
+    void Currency(const std::string& name, TCurrency& f) {
+        Add(name, "decimal number, up to 4 decimals", [&f, name](const std::string& v) {
+            auto c = TCurrency::Parse(v);
+            if (!c) throw Exception("\"" + v + "\" is not a valid number for " + name);
+            f = *c;
+        });
+    }
+    // A field shown in a drop-down list: the item text or the item index.
+    template <class T>
+    void Items(const std::string& name, T& f, std::vector<std::string> items) {
+        std::string desc;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            desc += (i ? "|" : "") + std::string("\"") + items[i] + "\"";
+        Add(name, desc + " or its index", [&f, name, items](const std::string& v) {
+            for (std::size_t i = 0; i < items.size(); ++i)
+                if (v == items[i]) { f = static_cast<T>(i); return; }
+            bool digits = !v.empty() && v.find_first_not_of("0123456789") == std::string::npos;
+            if (digits && v.size() < 6) {
+                std::size_t i = std::stoul(v);
+                if (i < items.size()) { f = static_cast<T>(i); return; }
+            }
+            throw Exception(name + " takes one of the items or its index 0.." +
+                            std::to_string(items.size() - 1) + ", not \"" + v + "\"");
+        });
+    }
+
+    // Applies Field=Value pairs in order. An unknown field is an error that
+    // lists the known ones.
+    void Apply(const std::vector<std::pair<std::string, std::string>>& fields) const {
+        for (const auto& [name, value] : fields) {
+            const Entry* e = Find(name);
+            if (!e) throw Exception("Unknown field \"" + name + "\" for " + FKind + "; fields: " + Names());
+            e->Set(value);
+        }
+    }
+
+    // "Name (kind)" lines for --help.
+    std::string HelpText() const {
+        std::string s;
+        for (const auto& e : FEntries) s += "    " + e.Name + "=" + e.Desc + "\n";
+        return s;
+    }
+
+private:
+    struct Entry {
+        std::string Name, Desc;
+        std::function<void(const std::string&)> Set;
+    };
+    void Add(const std::string& name, const std::string& desc, std::function<void(const std::string&)> set) {
+        FEntries.push_back({name, desc, std::move(set)});
+    }
+    const Entry* Find(const std::string& name) const {
+        for (const auto& e : FEntries) if (e.Name == name) return &e;
+        return nullptr;
+    }
+    std::string Names() const {
+        std::string s;
+        for (const auto& e : FEntries) s += (s.empty() ? "" : ", ") + e.Name;
+        return s;
+    }
+    std::string FKind;
+    std::vector<Entry> FEntries;
+};
+
+} // namespace qm

@@ -1,0 +1,84 @@
+// GTK side of the label-job contract: a dialog created from its own layout
+// resource, with OK running btn_OkClick and Cancel / the close box ending it
+// with the Cancel result.
+//
+// A kind's dialog:
+//   class TFiber_3MDrawer : public TLabelDialog<TFiber_3MDrawer, TRec_3MDrawer> {
+//   public:
+//     TFiber_3MDrawer(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& b);
+//     void LoadControls() override; bool CheckInput() override;
+//     void SaveControls() override; void BuildLabels() override;
+//   };
+//   TFiber_3MDrawer::Execute(rec)  ->  TLabelJob<TRec>::Execute<TFiber_3MDrawer>(rec)
+//
+// Its layout is resources/<Unit>.ui with a top-level GtkDialog whose id is the
+// class name, and buttons "btn_Ok" and "btn_Cancel".
+#pragma once
+
+#include <gtkmm.h>
+#include <memory>
+#include <string>
+
+#include "app/Forms.h"
+#include "labels/LabelJob.h"
+
+namespace qm {
+
+// Shared widget behaviour of the dialogs, not tied to a record type.
+class TDialogForm : public Gtk::Dialog {
+public:
+    TDialogForm(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder);
+
+    // The dialog's builder, to look up its controls by name.
+    const Glib::RefPtr<Gtk::Builder>& Builder() const { return FBuilder; }
+    // A control by its name in the layout; throws qm::Exception when absent.
+    Gtk::Widget& Control(const std::string& name) const;
+    template <class W> W& Get(const std::string& name) const {
+        W* w = dynamic_cast<W*>(&Control(name));
+        if (!w) throw Exception("Control " + name + " is not of the expected kind");
+        return *w;
+    }
+    // Moves the keyboard focus to the named control.
+    void FocusControl(const std::string& name);
+
+    // Runs modally until OK or Cancel; returns mrOk or mrCancel.
+    int RunModal();
+    void EndModal(int result);
+
+protected:
+    Glib::RefPtr<Gtk::Builder> FBuilder;
+    // Connects btn_Ok to the given handler and btn_Cancel to Cancel.
+    void WireButtons(const std::function<void()>& onOk);
+};
+
+template <class TDialog, class TRec>
+class TLabelDialog : public TDialogForm, public TLabelJob<TRec> {
+public:
+    TLabelDialog(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder)
+        : TDialogForm(obj, builder) {
+        WireButtons([this] { this->btn_OkClick(); });
+    }
+
+    // The dialog class's Execute: the label-job contract on the kept record.
+    static int Execute(TRec& rec) { return TLabelJob<TRec>::template Execute<TDialog>(rec); }
+    static std::unique_ptr<TDialog> Create() { return CreateForm<TDialog>(TDialog::kUnitName, TDialog::kClassName); }
+
+    int ShowModal() override { return RunModal(); }
+    void SetModalResult(int result) override { EndModal(result); }
+};
+
+// The record-less variant (cable flags, simple labels).
+template <class TDialog>
+class TLabelDialogNoRec : public TDialogForm, public TLabelJobNoRec {
+public:
+    TLabelDialogNoRec(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder)
+        : TDialogForm(obj, builder) {
+        WireButtons([this] { this->btn_OkClick(); });
+    }
+    static int Execute() { return TLabelJobNoRec::Execute<TDialog>(); }
+    static std::unique_ptr<TDialog> Create() { return CreateForm<TDialog>(TDialog::kUnitName, TDialog::kClassName); }
+    int ShowModal() override { return RunModal(); }
+    void SetModalResult(int result) override { EndModal(result); }
+};
+
+} // namespace qm

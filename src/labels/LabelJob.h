@@ -1,0 +1,81 @@
+// The label-job contract every label dialog follows, in one reusable piece.
+//
+//   Execute(rec): create the dialog, copy the caller's record into the
+//   dialog's own copy, LoadControls, show modally, copy the copy back (after
+//   Cancel too), free the dialog, return the modal result. When an exception
+//   leaves any step after creation the record is not copied back, the dialog
+//   is still freed and the exception goes on to the caller.
+//
+//   btn_OkClick: CheckInput; on failure nothing else happens and the dialog
+//   stays open. Otherwise SaveControls, BuildLabels, modal result OK.
+//
+// The contract knows nothing of widgets: a GTK dialog, the batch front and the
+// tests all derive from it. A kind's own entries, checks and texts live in its
+// job logic (display-free, under labels/) and in its dialog.
+#pragma once
+
+#include <memory>
+#include <utility>
+
+namespace qm {
+
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+// The steps shared by all label jobs, with or without a kept record.
+class TLabelJobBase {
+public:
+    virtual ~TLabelJobBase() = default;
+
+    virtual bool CheckInput() = 0;
+    virtual void BuildLabels() = 0;
+    // Shows the dialog modally and returns its modal result.
+    virtual int ShowModal() = 0;
+    // Sets the modal result; a result other than mrNone closes the dialog.
+    virtual void SetModalResult(int result) = 0;
+    // Controls into the dialog's copy of the record (none without a record).
+    virtual void SaveControls() {}
+
+    // The OK button's handler.
+    void btn_OkClick() {
+        if (!CheckInput())
+            return;
+        SaveControls();
+        BuildLabels();
+        SetModalResult(mrOk);
+    }
+};
+
+// A job on a kept record of type TRec.
+template <class TRec>
+class TLabelJob : public TLabelJobBase {
+public:
+    using Record = TRec;
+    TRec FRec;  // the dialog's own copy of the record
+
+    virtual void LoadControls() = 0;
+
+    // TDialog must derive from TLabelJob<TRec> and provide
+    // static std::unique_ptr<TDialog> Create(args...).
+    template <class TDialog, class... Args>
+    static int Execute(TRec& rec, Args&&... args) {
+        std::unique_ptr<TDialog> dlg = TDialog::Create(std::forward<Args>(args)...);
+        TLabelJob<TRec>& job = *dlg;
+        job.FRec = rec;
+        job.LoadControls();
+        const int result = job.ShowModal();
+        rec = job.FRec;
+        return result;  // dlg freed here, and on every exception above
+    }
+};
+
+// A job that keeps no record (cable flags, simple labels): steps 1, 4, 6, 7.
+class TLabelJobNoRec : public TLabelJobBase {
+public:
+    template <class TDialog, class... Args>
+    static int Execute(Args&&... args) {
+        std::unique_ptr<TDialog> dlg = TDialog::Create(std::forward<Args>(args)...);
+        return static_cast<TLabelJobBase&>(*dlg).ShowModal();
+    }
+};
+
+} // namespace qm

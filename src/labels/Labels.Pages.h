@@ -1,0 +1,29 @@
+// Tape label pages (one label per page, landscape, tape width high) and the
+// small text helpers the label dialogs share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qm {
+
+class TfrxReport;
+
+// Page builders: each appends exactly one page and returns its PaperWidth in mm.
+double AddTextLabel12mm(TfrxReport& report, const std::string& Text, int FontSize);
+double AddTextLabel9mm(TfrxReport& report, const std::string& Text, int FontSize);
+double AddCableFlagLabel(TfrxReport& report, const std::string& TextA, const std::string& TextB,
+                         int CableDiameter, int TextMargin, bool PrintBothSides);
+double AddTailLabel(TfrxReport& report, const std::string& UpperLeft, const std::string& LowerLeft,
+                    const std::string& UpperRight, const std::string& LowerRight);
+double AddIfcLabel(TfrxReport& report, const std::string& MainText, const std::string& UpperRight,
+                   const std::string& LowerRight);
+double AddTwoLineLabel(TfrxReport& report, const std::string& UpperLine, const std::string& LowerLine);
+
+// Text helpers (lengths and positions count bytes).
+std::string LeftPad(const std::string& text, int width, char fill);
+std::string IncTrailingNumber(const std::string& text);
+bool SplitAtSpace(const std::string& text, std::string& first, std::string& second);
+void SortPair(std::string& a, std::string& b);
+
+} // namespace qm

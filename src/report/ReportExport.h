@@ -1,0 +1,24 @@
+// Export of a report to files. A target never holds a half-written file: the
+// data is written beside it and renamed into place; a failure leaves the
+// target as it was and throws EReportError with a message naming the file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qm {
+
+class TfrxReport;
+
+// One PDF, each page at its own paper size (a 9 mm tape label of length L is
+// an L x 9 mm landscape page).
+void ExportPdf(const TfrxReport& report, const std::string& path);
+// The given pages only (0-based indices, in the order given).
+void ExportPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pages, const std::string& path);
+
+// One PNG per page, "<dir>/<prefix>0001.png", ... at the given resolution.
+// Returns the files written.
+std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& dir,
+                                   double dpi = 300, const std::string& prefix = "label-");
+
+} // namespace qm

@@ -1,0 +1,148 @@
+// The report: pages of labels or strips, each page holding text cells.
+//
+// Units: paper sizes and margins in millimetres; cell bounds in report units of
+// 1/96 inch (fr01cm = 3.77953 per millimetre); font sizes in points. A cell's
+// Left/Top are measured from the top-left corner of the page's printable area
+// (inside the margins).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+constexpr double fr01cm = 3.77953;   // report units per millimetre (the engine's constant)
+constexpr double fr1cm = 37.7953;    // report units per centimetre
+
+enum TPrinterOrientation { poPortrait, poLandscape };
+enum TfrxHAlign { haLeft, haRight, haCenter };
+enum TfrxVAlign { vaTop, vaBottom, vaCenter };
+enum TfrxAlign { baNone, baCenter };
+
+// The engine's default face for new text cells.
+inline constexpr const char* kDefaultFontFamily = "Nimbus Sans L";
+
+class TfrxReport;
+class TfrxReportPage;
+
+class TfrxComponent {
+public:
+    virtual ~TfrxComponent() = default;
+    const std::string& Name() const { return FName; }
+    void SetName(const std::string& n) { FName = n; }
+protected:
+    std::string FName;
+};
+
+// Frame lines: either all four sides or none.
+struct TfrxFrame {
+    bool AllSides = false;
+    double Width = 1.0;  // report units (the engine's default line width)
+};
+
+struct TfrxFont {
+    std::string Name = kDefaultFontFamily;
+    int Size = 10;       // points
+    bool Bold = false;
+};
+
+class TfrxMemoView : public TfrxComponent {
+public:
+    // A cell created without a page (a measuring cell) is owned by its creator.
+    TfrxMemoView() = default;
+
+    double Left = 0, Top = 0, Width = 0, Height = 0;   // report units
+    TfrxFont Font;
+    TfrxHAlign HAlign = haLeft;
+    TfrxVAlign VAlign = vaTop;
+    double GapX = 2;          // blank at the left and right inner edge, report units
+    double GapY = 1;          // blank at the top and bottom inner edge, report units
+    bool WordWrap = true;
+    TfrxAlign Align = baNone; // baCenter: centred in the page's printable width at layout time
+    TfrxFrame Frame;
+    std::string Text;         // UTF-8; printed literally (no expressions)
+
+    void SetBounds(double ALeft, double ATop, double AWidth, double AHeight) {
+        Left = ALeft; Top = ATop; Width = AWidth; Height = AHeight;
+    }
+
+    // Width of the text in the cell's font, plus GapX on each side, plus the
+    // widths of the left and right frame lines, rounded to whole report units.
+    double CalcWidth() const;
+};
+
+class TfrxReportPage : public TfrxComponent {
+public:
+    // Engine defaults: A4 portrait, 10 mm margins.
+    TPrinterOrientation Orientation() const { return FOrientation; }
+    // Changing the orientation swaps paper width and height and rotates the
+    // margins, so callers set it first and the sizes after it.
+    void SetOrientation(TPrinterOrientation o);
+
+    double PaperWidth = 210, PaperHeight = 297;                          // mm
+    double LeftMargin = 10, RightMargin = 10, TopMargin = 10, BottomMargin = 10; // mm
+
+    // Printable area in report units.
+    double PrintableWidth() const { return (PaperWidth - LeftMargin - RightMargin) * fr01cm; }
+    double PrintableHeight() const { return (PaperHeight - TopMargin - BottomMargin) * fr01cm; }
+
+    // Creates a text cell owned by this page, already given its unique name.
+    TfrxMemoView& AddMemo();
+
+    const std::vector<std::unique_ptr<TfrxMemoView>>& Memos() const { return FMemos; }
+
+    // Where a cell is drawn, in report units from the printable area's
+    // top-left corner: Left, except that baCenter centres it in the printable width.
+    double LayoutLeft(const TfrxMemoView& m) const;
+
+private:
+    friend class TfrxReport;
+    explicit TfrxReportPage(TfrxReport* owner) : FOwner(owner) {}
+    TfrxReport* FOwner;
+    TPrinterOrientation FOrientation = poPortrait;
+    std::vector<std::unique_ptr<TfrxMemoView>> FMemos;
+};
+
+class TfrxReport {
+public:
+    // No real job reaches this; a job that would exceed it is refused before
+    // its pages are made.
+    static constexpr std::size_t kMaxPages = 100000;
+
+    TfrxReport() = default;
+    TfrxReport(const TfrxReport&) = delete;
+    TfrxReport& operator=(const TfrxReport&) = delete;
+
+    // All pages removed, names freed: the report is empty again.
+    void Clear();
+
+    // Appends a page (in print order) with its unique name ("Page1", ...).
+    // Throws EReportError once kMaxPages pages exist.
+    TfrxReportPage& NewPage();
+
+    // Throws EReportError when adding n more pages would pass kMaxPages.
+    void CheckRoomFor(std::size_t n) const;
+
+    std::size_t PageCount() const { return FPages.size(); }
+    TfrxReportPage& Page(std::size_t i) { return *FPages.at(i); }
+    const TfrxReportPage& Page(std::size_t i) const { return *FPages.at(i); }
+    const std::vector<std::unique_ptr<TfrxReportPage>>& Pages() const { return FPages; }
+
+    // Prepares the report and shows the preview (modal) through the UI seam;
+    // returns when the preview is closed. ClearLastReport discards any earlier
+    // prepared state (there is none to keep: pages are always laid out anew).
+    void ShowReport(bool ClearLastReport = true);
+
+    // The lowest free name for a component of the given base ("Page", "Memo").
+    std::string UniqueName(const std::string& base);
+
+private:
+    friend class TfrxReportPage;
+    std::vector<std::unique_ptr<TfrxReportPage>> FPages;
+    std::map<std::string, std::vector<bool>> FUsedNames;  // base -> numbers in use
+};
+
+} // namespace qm

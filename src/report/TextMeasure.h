@@ -1,0 +1,25 @@
+// Text measurement with Pango, independent of any display: 96 dpi, no
+// glyph-position rounding, no hinting. The same text gives the same width on
+// screen, in PDF and in print.
+#pragma once
+
+#include <string>
+#include <pango/pango.h>
+
+namespace qm {
+
+// Logical width of one line of text (no wrapping) in report units (1/96 inch).
+double MeasureTextWidth(const std::string& utf8, const std::string& family, int sizePt, bool bold);
+
+// Makes a context's text settings the display-independent ones above
+// (resolution 96, unrounded glyph positions, hint metrics off, hint style none).
+void ApplyStableTextSettings(PangoContext* ctx);
+
+// The family fontconfig resolves the given family to ("Nimbus Sans" for
+// "Nimbus Sans L" with fonts-urw-base35; something else means substitution).
+std::string ResolvedFamily(const std::string& family);
+
+// Any byte string made safe for Pango: invalid UTF-8 replaced, NUL dropped.
+std::string SanitizeUtf8(const std::string& s);
+
+} // namespace qm

@@ -1,0 +1,145 @@
+#include "dialogs/Controls.h"
+
+#include <climits>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+// insert-text handler that puts the upper-case form of the inserted text in
+// its place, re-emitting with itself blocked so it does not run twice.
+void InsertUpper(GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer data) {
+    gchar* upper = g_utf8_strup(text, length);
+    const bool same = length < 0 ? std::string(text) == upper : std::string(text, length) == upper;
+    if (!same) {
+        g_signal_handlers_block_by_func(editable, reinterpret_cast<gpointer>(InsertUpper), data);
+        gtk_editable_insert_text(editable, upper, -1, position);
+        g_signal_handlers_unblock_by_func(editable, reinterpret_cast<gpointer>(InsertUpper), data);
+        g_signal_stop_emission_by_name(editable, "insert-text");
+    }
+    g_free(upper);
+}
+
+// Key presses that type a character failing `accept` are swallowed.
+void FilterTypedChars(Gtk::Entry& entry, bool (*accept)(gunichar)) {
+    entry.signal_key_press_event().connect(
+        [accept](GdkEventKey* ev) {
+            if (ev->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK))
+                return false;   // shortcuts (copy, paste, select all) go on
+            const gunichar c = gdk_keyval_to_unicode(ev->keyval);
+            if (c == 0 || c == '\b' || c == '\t' || c == '\r' || c == '\n' || c == 0x1b || c == 0x7f)
+                return false;   // editing and navigation keys
+            return !accept(c);
+        },
+        false);
+}
+
+bool IsDigit(gunichar c) { return c >= '0' && c <= '9'; }
+bool IsNumberChar(gunichar c) { return IsDigit(c) || c == '.' || c == ',' || c == '-' || c == '+'; }
+
+} // namespace
+
+void MakeUpperCase(Gtk::Entry& entry) {
+    g_signal_connect(entry.gobj(), "insert-text", G_CALLBACK(InsertUpper), nullptr);
+}
+
+void MakeDigitsOnly(Gtk::Entry& entry) { FilterTypedChars(entry, IsDigit); }
+
+void MakeUnlimited(Gtk::SpinButton& spin) {
+    spin.set_digits(0);
+    spin.set_range(static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX));
+    spin.set_increments(1, 10);
+    spin.set_numeric(true);
+    spin.set_wrap(false);
+}
+
+std::int32_t SpinValue(Gtk::SpinButton& spin) {
+    spin.update();
+    const double v = std::round(spin.get_value());
+    if (v <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    return static_cast<std::int32_t>(v);
+}
+
+void SetSpinValue(Gtk::SpinButton& spin, std::int32_t value) { spin.set_value(static_cast<double>(value)); }
+
+std::string ComboText(Gtk::ComboBoxText& combo) {
+    if (combo.get_has_entry())
+        return combo.get_entry_text();
+    return combo.get_active_text();
+}
+
+void SetComboText(Gtk::ComboBoxText& combo, const std::string& text) {
+    if (combo.get_has_entry()) {
+        combo.get_entry()->set_text(text);
+        return;
+    }
+    combo.set_active(-1);
+    combo.set_active_text(text);
+}
+
+void EnableGroup(Gtk::Frame& group, bool enabled) {
+    // The heading is the frame's label widget, so only the contents are
+    // switched; switching the frame would disable the heading with it.
+    if (Gtk::Widget* child = group.get_child())
+        child->set_sensitive(enabled);
+}
+
+void BindGroupHeading(Gtk::Frame& group, Gtk::CheckButton& heading, std::function<void()> onClick) {
+    if (group.get_label_widget() != &heading) {
+        if (Gtk::Container* parent = heading.get_parent())
+            parent->remove(heading);
+        group.set_label_widget(heading);
+    }
+    heading.signal_toggled().connect([onClick = std::move(onClick)] { if (onClick) onClick(); });
+}
+
+bool FocusFirstSensitive(std::initializer_list<Gtk::Widget*> widgets) {
+    for (Gtk::Widget* w : widgets)
+        if (w && w->is_visible() && w->is_sensitive() && w->get_can_focus()) {
+            w->grab_focus();
+            return true;
+        }
+    return false;
+}
+
+// ---------------------------------------------------------------- TJCurrencyEdit
+
+TJCurrencyEdit::TJCurrencyEdit(Gtk::Entry& entry) : FEntry(entry) {
+    FilterTypedChars(FEntry, IsNumberChar);
+    FEntry.signal_focus_out_event().connect(sigc::mem_fun(*this, &TJCurrencyEdit::OnFocusOut), false);
+    Show();
+}
+
+bool TJCurrencyEdit::TextIsValid() const {
+    const std::string text = FEntry.get_text();
+    return text == FShown || TCurrency::Parse(text).has_value();
+}
+
+TCurrency TJCurrencyEdit::Value() const {
+    const std::string text = FEntry.get_text();
+    if (text == FShown)
+        return FValue;
+    if (auto v = TCurrency::Parse(text))
+        return *v;
+    return FValue;
+}
+
+void TJCurrencyEdit::SetValue(TCurrency value) {
+    FValue = value;
+    Show();
+}
+
+void TJCurrencyEdit::Show() {
+    FShown = FValue.ToDisplayString();
+    FEntry.set_text(FShown);
+}
+
+bool TJCurrencyEdit::OnFocusOut(GdkEventFocus*) {
+    FValue = Value();
+    Show();
+    return false;
+}
+
+} // namespace qm

@@ -143,6 +143,7 @@ private:
     friend class TfrxReportPage;
     std::vector<std::unique_ptr<TfrxReportPage>> FPages;
     std::map<std::string, std::vector<bool>> FUsedNames;  // base -> numbers in use
+    std::map<std::string, std::size_t> FFirstFree;         // base -> no lower number is free
 };
 
 } // namespace qm

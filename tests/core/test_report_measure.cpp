@@ -1,0 +1,81 @@
+// Text measurement in the labels' face, with the settings that make widths
+// the same on every surface.
+#include "report/ReportModel.h"
+#include "report/TextMeasure.h"
+
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+TEST(ReportMeasure, DefaultFaceResolvesToNimbusSansNotASubstitute) {
+    // Without fonts-urw-base35 fontconfig quietly hands out DejaVu Sans and
+    // every label length changes.
+    EXPECT_EQ(ResolvedFamily(kDefaultFontFamily), "Nimbus Sans");
+    EXPECT_EQ(ResolvedFamily("Nimbus Sans L"), "Nimbus Sans");
+}
+
+TEST(ReportMeasure, KnownTextHasItsKnownWidth) {
+    EXPECT_NEAR(MeasureTextWidth("CBG-KBTX OFSO 0001 (24)", kDefaultFontFamily, 16, false), 271.5488, 0.0005);
+    // Bold type is wider than regular.
+    EXPECT_GT(MeasureTextWidth("CBG-KBTX OFSO 0001 (24)", kDefaultFontFamily, 16, true),
+              MeasureTextWidth("CBG-KBTX OFSO 0001 (24)", kDefaultFontFamily, 16, false) + 2);
+    EXPECT_EQ(MeasureTextWidth("", kDefaultFontFamily, 16, false), 0.0);
+}
+
+TEST(ReportMeasure, WidthScalesWithTheFontSize) {
+    const double w8 = MeasureTextWidth("Patch panel 12", kDefaultFontFamily, 8, false);
+    const double w16 = MeasureTextWidth("Patch panel 12", kDefaultFontFamily, 16, false);
+    // Unhinted outlines scale linearly.
+    EXPECT_NEAR(w16, 2 * w8, 0.01);
+}
+
+struct TCalcCase {
+    const char* name;
+    double gapX;
+    bool frame;
+    double frameWidth;
+    double expected;   // 271.5488 + 2*gapX (+ 2*frameWidth), rounded
+};
+
+TEST(ReportMeasure, CalcWidthAddsGapsAndFramesThenRounds) {
+    const TCalcCase cases[] = {
+        {"gap 1, no frame", 1, false, 1, 274},      // 273.5488
+        {"gap 2, no frame", 2, false, 1, 276},      // 275.5488
+        {"gap 0.2, no frame", 0.2, false, 1, 272},  // 271.9488
+        {"gap 0, no frame", 0, false, 1, 272},      // 271.5488 rounds up
+        {"frame ignored when off", 1, false, 5, 274},
+        {"gap 1, frame 1", 1, true, 1, 276},        // 275.5488
+        {"gap 1, frame 0.2", 1, true, 0.2, 274},    // 273.9488
+        {"gap 1, frame 0.3", 1, true, 0.3, 274},    // 274.1488
+    };
+    for (const auto& c : cases) {
+        TfrxMemoView m;
+        m.Text = "CBG-KBTX OFSO 0001 (24)";
+        m.Font.Size = 16;
+        m.GapX = c.gapX;
+        m.Frame.AllSides = c.frame;
+        m.Frame.Width = c.frameWidth;
+        EXPECT_EQ(m.CalcWidth(), c.expected) << c.name;
+    }
+}
+
+TEST(ReportMeasure, EmptyCellMeasuresItsGapsOnly) {
+    TfrxMemoView m;
+    m.GapX = 1;
+    EXPECT_EQ(m.CalcWidth(), 2.0);
+}
+
+TEST(ReportMeasure, SanitizeMendsInvalidBytesAndDropsNul) {
+    struct { std::string in, out; } cases[] = {
+        {"plain", "plain"},
+        {std::string("a\0b", 3), "ab"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"bad\xff" "end", "bad\xef\xbf\xbd" "end"},
+        {"cut\xc3", "cut\xef\xbf\xbd"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SanitizeUtf8(c.in), c.out) << c.in;
+}
+
+} // namespace
+} // namespace qm

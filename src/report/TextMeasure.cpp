@@ -25,6 +25,8 @@ TTextEngine::TTextEngine() {
     FContext = pango_font_map_create_context(FFontMap);
     ApplyStableTextSettings(FContext);
     FLayout = pango_layout_new(FContext);
+    // haLeft means the left edge of the cell, also for right-to-left text.
+    pango_layout_set_auto_dir(FLayout, FALSE);
 }
 
 TTextEngine::~TTextEngine() {

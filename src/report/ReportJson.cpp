@@ -1,0 +1,136 @@
+#include "report/ReportJson.h"
+
+#include "report/ReportModel.h"
+#include "report/TextMeasure.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+// Every number is written with exactly four decimals ("9.0000", "271.5488"),
+// in the C locale's notation, so the output is the same on every machine.
+// Minus zero is written as zero; a value that is not finite as null.
+void Number(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+    std::string s(buf, res.ptr);
+    if (s == "-0.0000") s = "0.0000";
+    out += s;
+}
+
+void String(std::string& out, const std::string& raw) {
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (unsigned char c : SanitizeUtf8(raw)) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xf];
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+const char* HAlignName(TfrxHAlign a) {
+    switch (a) {
+    case haRight: return "right";
+    case haCenter: return "center";
+    default: return "left";
+    }
+}
+
+const char* VAlignName(TfrxVAlign a) {
+    switch (a) {
+    case vaBottom: return "bottom";
+    case vaCenter: return "center";
+    default: return "top";
+    }
+}
+
+void Field(std::string& out, const char* name, double v) {
+    out += '"';
+    out += name;
+    out += "\":";
+    Number(out, v);
+}
+
+void Field(std::string& out, const char* name, const char* literal) {
+    out += '"';
+    out += name;
+    out += "\":";
+    out += literal;
+}
+
+void Field(std::string& out, const char* name, bool v) { Field(out, name, v ? "true" : "false"); }
+
+void Cell(std::string& out, const TfrxMemoView& m) {
+    out += '{';
+    Field(out, "left", m.Left); out += ',';
+    Field(out, "top", m.Top); out += ',';
+    Field(out, "width", m.Width); out += ',';
+    Field(out, "height", m.Height); out += ',';
+    out += "\"text\":";
+    String(out, m.Text);
+    out += ',';
+    Field(out, "fontSize", static_cast<double>(m.Font.Size)); out += ',';
+    Field(out, "bold", m.Font.Bold); out += ',';
+    out += "\"hAlign\":\""; out += HAlignName(m.HAlign); out += "\",";
+    out += "\"vAlign\":\""; out += VAlignName(m.VAlign); out += "\",";
+    Field(out, "gapX", m.GapX); out += ',';
+    Field(out, "wordWrap", m.WordWrap); out += ',';
+    Field(out, "align", m.Align == baCenter ? "\"center\"" : "\"none\""); out += ',';
+    Field(out, "frame", m.Frame.AllSides);
+    out += '}';
+}
+
+} // namespace
+
+std::string ReportToJson(const TfrxReport& report) {
+    std::string out = "{\"pages\":[";
+    bool firstPage = true;
+    for (const auto& p : report.Pages()) {
+        if (!firstPage) out += ',';
+        firstPage = false;
+        out += '{';
+        Field(out, "orientation", p->Orientation() == poLandscape ? "\"landscape\"" : "\"portrait\"");
+        out += ',';
+        Field(out, "paperWidth", p->PaperWidth); out += ',';
+        Field(out, "paperHeight", p->PaperHeight); out += ',';
+        out += "\"margins\":{";
+        Field(out, "left", p->LeftMargin); out += ',';
+        Field(out, "right", p->RightMargin); out += ',';
+        Field(out, "top", p->TopMargin); out += ',';
+        Field(out, "bottom", p->BottomMargin);
+        out += "},\"cells\":[";
+        bool firstCell = true;
+        for (const auto& m : p->Memos()) {
+            if (!firstCell) out += ',';
+            firstCell = false;
+            Cell(out, *m);
+        }
+        out += "]}";
+    }
+    out += "]}";
+    return out;
+}
+
+} // namespace qm

@@ -1,0 +1,23 @@
+#include "batch/BatchSeam.h"
+
+namespace qm {
+
+TBatchSeam::TBatchSeam(bool yes, std::FILE* err) : FYes(yes), FErr(err), FPrevious(SetUi(this)) {}
+
+TBatchSeam::~TBatchSeam() { SetUi(FPrevious); }
+
+void TBatchSeam::ShowMessage(const std::string& text) {
+    FMessages.push_back(text);
+    std::fprintf(FErr, "%s\n", text.c_str());
+}
+
+bool TBatchSeam::Confirm(const std::string& caption, const std::string& text) {
+    std::fprintf(FErr, "%s: %s [%s]\n", caption.c_str(), text.c_str(), FYes ? "Yes (--yes)" : "No");
+    return FYes;
+}
+
+void TBatchSeam::ShowException(const std::string& text) { std::fprintf(FErr, "%s\n", text.c_str()); }
+
+void TBatchSeam::ShowPreview(TfrxReport&) {}
+
+} // namespace qm

@@ -1,0 +1,38 @@
+// The UI seam of quillmark-batch: nothing can wait for a person. Messages are
+// kept (the caller decides what a refusal prints) and written to stderr,
+// confirmations are answered by --yes (No without it) and the question is
+// written to stderr, the preview is skipped: the output step works on the
+// report as built once the kind's run has returned.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "report/Seam.h"
+
+namespace qm {
+
+class TBatchSeam : public TUiSeam {
+public:
+    // Installs itself for its lifetime.
+    TBatchSeam(bool yes, std::FILE* err);
+    ~TBatchSeam() override;
+    TBatchSeam(const TBatchSeam&) = delete;
+    TBatchSeam& operator=(const TBatchSeam&) = delete;
+
+    void ShowMessage(const std::string& text) override;
+    bool Confirm(const std::string& caption, const std::string& text) override;
+    void ShowException(const std::string& text) override;
+    void ShowPreview(TfrxReport& report) override;
+
+    const std::vector<std::string>& Messages() const { return FMessages; }
+
+private:
+    bool FYes;
+    std::FILE* FErr;
+    std::vector<std::string> FMessages;
+    TUiSeam* FPrevious;
+};
+
+} // namespace qm

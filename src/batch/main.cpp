@@ -1,0 +1,220 @@
+// quillmark-batch: the label jobs without the window. A kind runs the same
+// checks and builders as its dialog; the report it builds goes to a PDF, PNG
+// files, JSON on stdout or a printer.
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/BatchKinds.h"
+#include "batch/BatchSeam.h"
+#include "print/ReportPrinter.h"
+#include "report/Errors.h"
+#include "report/ReportExport.h"
+#include "report/ReportJson.h"
+#include "report/ReportModel.h"
+
+#ifndef QM_VERSION
+#define QM_VERSION "(version not set by the build)"
+#endif
+
+namespace qm {
+namespace {
+
+constexpr const char* kProg = "quillmark-batch";
+
+enum : int { kExitOk = 0, kExitError = 1, kExitRefused = 2 };
+
+// A command-line mistake: reported with a pointer to --help.
+struct EUsage : Exception {
+    using Exception::Exception;
+};
+
+enum class TOutput { None, Pdf, Png, Json, Print };
+
+struct TCommand {
+    bool Help = false, Version = false;
+    std::string Kind;
+    TBatchRequest Request;
+    TOutput Output = TOutput::None;
+    std::string Target;                  // --pdf FILE, --png DIR
+    std::optional<std::string> Printer;  // --printer NAME
+};
+
+std::vector<const TBatchKind*> SortedKinds() {
+    std::vector<const TBatchKind*> kinds;
+    for (const TBatchKind& k : BatchKinds()) kinds.push_back(&k);
+    std::sort(kinds.begin(), kinds.end(), [](auto* a, auto* b) { return a->Name < b->Name; });
+    return kinds;
+}
+
+std::string KindNames() {
+    std::string s;
+    for (const TBatchKind* k : SortedKinds()) s += (s.empty() ? "" : ", ") + k->Name;
+    return s;
+}
+
+void PrintHelp() {
+    std::printf(
+        "Usage: %s KIND [Field=Value ...] [TEXT ...] OUTPUT [OPTIONS]\n"
+        "\n"
+        "Builds the labels of one job, as the program's dialog of that kind does, and\n"
+        "sends them to one output.\n"
+        "\n"
+        "Output (exactly one):\n"
+        "  --pdf FILE        one PDF, one page per label at the label's own size\n"
+        "  --png DIR         one PNG per page, DIR/label-0001.png, ... (300 dpi);\n"
+        "                    DIR is created when missing\n"
+        "  --json            the report as built, as JSON on stdout\n"
+        "  --print           print through CUPS; prints the job ids, one per line\n"
+        "  --printer NAME    with --print: the queue (default: the system's default)\n"
+        "\n"
+        "Options:\n"
+        "  --size 9mm|12mm   tape width (simple)\n"
+        "  --yes             answer Yes to the job's confirmations (default: No)\n"
+        "  --help            this text\n"
+        "  --version         the program's version\n"
+        "  --                end of options: every later argument is a TEXT, even\n"
+        "                    one that starts with '-' or looks like Field=Value\n"
+        "\n"
+        "An argument NAME=VALUE whose NAME is an identifier sets the kind's field NAME;\n"
+        "fields start from the dialog's start values. Other arguments are TEXTs.\n"
+        "Messages and confirmation questions go to stderr.\n"
+        "\n"
+        "Exit status:\n"
+        "  0  the labels were built and written\n"
+        "  2  the entries were refused; the dialog's message is on stderr\n"
+        "  1  any other error (unknown kind or option, no output, a value that is\n"
+        "     not a number, a job over %zu pages, export or print failure)\n"
+        "\n"
+        "Kinds:\n",
+        kProg, TfrxReport::kMaxPages);
+    for (const TBatchKind* k : SortedKinds()) std::printf("  %s\n%s", k->Name.c_str(), k->Help.c_str());
+}
+
+bool IsFieldArg(const std::string& a) {
+    const std::size_t eq = a.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!alpha(a[0])) return false;
+    for (std::size_t i = 1; i < eq; ++i)
+        if (!alpha(a[i]) && !digit(a[i])) return false;
+    return true;
+}
+
+TCommand Parse(int argc, char** argv) {
+    TCommand cmd;
+    bool optionsEnded = false;
+    auto setOutput = [&cmd](TOutput o, const std::string& name) {
+        if (cmd.Output != TOutput::None && cmd.Output != o)
+            throw EUsage("give only one output (" + name + " after another one)");
+        if (cmd.Output == o) throw EUsage(name + " given twice");
+        cmd.Output = o;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const std::string& name) -> std::string {
+            if (i + 1 >= argc) throw EUsage(name + " needs a value");
+            return argv[++i];
+        };
+        if (!optionsEnded && a.size() > 1 && a[0] == '-') {
+            if (a == "--") optionsEnded = true;
+            else if (a == "--help" || a == "-h") cmd.Help = true;
+            else if (a == "--version") cmd.Version = true;
+            else if (a == "--json") setOutput(TOutput::Json, a);
+            else if (a == "--print") setOutput(TOutput::Print, a);
+            else if (a == "--pdf") { setOutput(TOutput::Pdf, a); cmd.Target = value(a); }
+            else if (a == "--png") { setOutput(TOutput::Png, a); cmd.Target = value(a); }
+            else if (a == "--printer") cmd.Printer = value(a);
+            else if (a == "--size") cmd.Request.Size = value(a);
+            else if (a == "--yes") cmd.Request.Yes = true;
+            else throw EUsage("unknown option \"" + a + "\"");
+            continue;
+        }
+        if (cmd.Kind.empty() && !optionsEnded) cmd.Kind = a;
+        else if (!optionsEnded && IsFieldArg(a)) {
+            const std::size_t eq = a.find('=');
+            cmd.Request.Fields.emplace_back(a.substr(0, eq), a.substr(eq + 1));
+        } else cmd.Request.Texts.push_back(a);
+    }
+    if (cmd.Help || cmd.Version) return cmd;
+    if (cmd.Kind.empty()) throw EUsage("no label kind given; kinds: " + KindNames());
+    if (cmd.Output == TOutput::None) throw EUsage("no output: give one of --pdf FILE, --png DIR, --json, --print");
+    if (cmd.Printer && cmd.Output != TOutput::Print) throw EUsage("--printer goes with --print");
+    if ((cmd.Output == TOutput::Pdf || cmd.Output == TOutput::Png) && cmd.Target.empty())
+        throw EUsage("the output needs a file or folder name");
+    return cmd;
+}
+
+const TBatchKind& FindKind(const std::string& name) {
+    for (const TBatchKind& k : BatchKinds())
+        if (k.Name == name) return k;
+    throw EUsage("unknown kind \"" + name + "\"; kinds: " + KindNames());
+}
+
+void WriteJson(const TfrxReport& report) {
+    const std::string json = ReportToJson(report);
+    if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fputc('\n', stdout) == EOF ||
+        std::fflush(stdout) != 0)
+        throw Exception("could not write the JSON to stdout");
+}
+
+void Output(const TCommand& cmd, const TfrxReport& report) {
+    switch (cmd.Output) {
+    case TOutput::Json: WriteJson(report); break;
+    case TOutput::Pdf: ExportPdf(report, cmd.Target); break;
+    case TOutput::Png: {
+        std::error_code ec;
+        std::filesystem::create_directories(cmd.Target, ec);
+        if (ec) throw Exception("cannot create the folder \"" + cmd.Target + "\": " + ec.message());
+        ExportPng(report, cmd.Target);
+        break;
+    }
+    case TOutput::Print: {
+        TPrintRequest req;
+        req.Printer = cmd.Printer.value_or("");
+        for (int id : PrintReport(report, req)) std::printf("%d\n", id);
+        if (std::fflush(stdout) != 0) throw Exception("could not write the job ids to stdout");
+        break;
+    }
+    case TOutput::None: break;
+    }
+}
+
+int Run(int argc, char** argv) {
+    const TCommand cmd = Parse(argc, argv);
+    if (cmd.Help) { PrintHelp(); return kExitOk; }
+    if (cmd.Version) { std::printf("%s %s\n", kProg, QM_VERSION); return kExitOk; }
+
+    const TBatchKind& kind = FindKind(cmd.Kind);
+    TBatchSeam ui(cmd.Request.Yes, stderr);
+    TfrxReport report;
+    if (!kind.Run(cmd.Request, report)) {
+        if (ui.Messages().empty()) std::fprintf(stderr, "%s: the entries were refused\n", kProg);
+        return kExitRefused;
+    }
+    if (report.PageCount() == 0) throw Exception("the job made no labels");
+    Output(cmd, report);
+    return kExitOk;
+}
+
+} // namespace
+} // namespace qm
+
+int main(int argc, char** argv) {
+    try {
+        return qm::Run(argc, argv);
+    } catch (const qm::EUsage& e) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", qm::kProg, e.what(), qm::kProg);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: out of memory\n", qm::kProg);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", qm::kProg, e.what());
+    }
+    return qm::kExitError;
+}

@@ -1,0 +1,188 @@
+#include "app/uMain.h"
+
+#include "about/uVersionInfo.h"
+#include "app/Forms.h"
+#include "app/OutlookBar.h"
+#include "report/Seam.h"
+
+namespace qm {
+
+TMain* Main = nullptr;
+
+std::string MnemonicCaption(const std::string& caption) {
+    std::string out;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        const char c = caption[i];
+        if (c == '&') {
+            if (i + 1 < caption.size() && caption[i + 1] == '&') {
+                out += '&';
+                ++i;
+            } else {
+                out += '_';
+            }
+        } else if (c == '_') {
+            out += "__";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+struct TActionDef {
+    const char* Name;
+    const char* Category;
+    const char* Caption;
+    const char* Hint;
+    void (TMain::*Handler)();
+};
+
+const TActionDef kActions[] = {
+    {"act_Exit", "File", "E&xit", "", &TMain::act_ExitExecute},
+    {"act_About", "File", "About", "", &TMain::act_AboutExecute},
+    {"act_3mDrawer", "Fiber", "3M Drawer",
+     "Print 9mm labels for 3M drawers including cable/remote site/drawer number", &TMain::act_3mDrawerExecute},
+    {"act_Tails", "Fiber", "Tails", "", &TMain::act_TailsExecute},
+    {"act_IfcCable", "Fiber", "IFC Cable", "", &TMain::act_IfcCableExecute},
+    {"act_ATNShelf", "System", "ATN Shelf", "", &TMain::act_ATNShelfExecute},
+    {"act_NGShelf", "System", "NG Shelf", "", &TMain::act_NGShelfExecute},
+    {"act_SASD", "System", "SAS-D", "", &TMain::act_SASDExecute},
+    {"act_General_2Mbps", "2Mbps", "General 2Mbps", "", &TMain::act_General_2MbpsExecute},
+    {"act_TieCable", "2Mbps", "Tie Cable", "", &TMain::act_TieCableExecute},
+    {"act_MartisSubs", "2Mbps", "Martis Subs Ties", "", &TMain::act_MartisSubsExecute},
+    {"act_CableFlags", "Misc", "Cable Flags (Brother)", "", &TMain::act_CableFlagsExecute},
+    {"act_SimpleLabels", "Misc", "Simple Labels (Brother)", "", &TMain::act_SimpleLabelsExecute},
+};
+
+constexpr const char* kGroup = "main";
+
+// The action a widget is bound to ("main.act_Tails" -> "act_Tails"), or "".
+std::string BoundAction(Gtk::Widget& w) {
+    const char* detailed = gtk_actionable_get_action_name(GTK_ACTIONABLE(w.gobj()));
+    if (!detailed)
+        return {};
+    const std::string prefix = std::string(kGroup) + ".";
+    const std::string name = detailed;
+    return name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : std::string();
+}
+
+} // namespace
+
+TMain::TMain(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder)
+    : Gtk::Window(obj), FBuilder(builder), FActionList(Gio::SimpleActionGroup::create()) {
+    CreateActions();
+    insert_action_group(kGroup, FActionList);
+    builder->get_widget_derived("OutlookBar", FOutlookBar);
+    if (!FOutlookBar)
+        throw Exception("The layout of TMain has no OutlookBar");
+    LinkActions();
+
+    Gtk::MenuItem* updates = nullptr;
+    builder->get_widget("mnu_Updates", updates);
+    if (updates)
+        updates->signal_activate().connect(sigc::mem_fun(*this, &TMain::mnu_UpdatesClick));
+    signal_show().connect(sigc::mem_fun(*this, &TMain::FormShow));
+
+    FormCreate();
+    if (!Main)
+        Main = this;  // the first main window created is the program's main form
+}
+
+TMain::~TMain() {
+    if (Main == this)
+        Main = nullptr;
+}
+
+std::unique_ptr<TMain> TMain::Create() { return CreateForm<TMain>(kUnitName, kClassName); }
+
+void TMain::CreateActions() {
+    for (const TActionDef& d : kActions) {
+        TAction a{d.Name, d.Category, d.Caption, d.Hint, d.Handler, Gio::SimpleAction::create(d.Name)};
+        auto handler = d.Handler;
+        a.Action->signal_activate().connect([this, handler](const Glib::VariantBase&) { (this->*handler)(); });
+        FActionList->add_action(a.Action);
+        FActions.push_back(std::move(a));
+    }
+}
+
+// Widgets bound to an action take its caption and its hint, as action links do.
+void TMain::LinkActions() {
+    for (const TOutlookBar::TPage& page : FOutlookBar->Pages())
+        for (Gtk::Button* b : page.Buttons) {
+            const std::string name = BoundAction(*b);
+            if (name.empty())
+                continue;
+            const TAction& a = Action(name);
+            TOutlookBar::SetCaption(*b, a.Caption);
+            if (!a.Hint.empty())
+                b->set_tooltip_text(a.Hint);
+        }
+    for (const char* id : {"mnu_Exit", "mnu_About"}) {
+        Gtk::MenuItem* item = nullptr;
+        FBuilder->get_widget(id, item);
+        if (!item)
+            continue;
+        const std::string name = BoundAction(*item);
+        if (name.empty())
+            continue;
+        const TAction& a = Action(name);
+        item->set_use_underline(true);
+        item->set_label(MnemonicCaption(a.Caption));
+        if (!a.Hint.empty())
+            item->set_tooltip_text(a.Hint);
+    }
+}
+
+const TAction& TMain::Action(const std::string& name) const {
+    for (const TAction& a : FActions)
+        if (a.Name == name)
+            return a;
+    throw Exception("The main window has no action " + name);
+}
+
+void TMain::FormCreate() {
+    F3MDrawer = TRec_3MDrawer{};
+    FTails = TRec_Tails{};
+    FIFC = TRec_IFC{};
+    FATN = TRec_ATN{};
+    FNG = TRec_NG{};
+    FSASD = TRec_SASD{};
+    FE1sGeneral = TRec_E1sGeneral{};
+    FTieCable = TRec_TieCable{};
+    FMartisSubs = TRec_MartisSubs{};
+}
+
+void TMain::FormShow() { set_title(VersionTitle(TfrmVersionInfo::GetVersion())); }
+
+void TMain::act_ExitExecute() { close(); }
+
+void TMain::act_AboutExecute() {
+    // the version information dialog is wired with its form
+}
+
+void TMain::act_3mDrawerExecute() {
+    // wired with its dialog
+}
+
+void TMain::act_TailsExecute() {
+    // wired with its dialog
+}
+
+void TMain::act_IfcCableExecute() {
+    // wired with its dialog
+}
+
+void TMain::act_ATNShelfExecute() {}
+void TMain::act_NGShelfExecute() {}
+void TMain::act_SASDExecute() {}
+void TMain::act_General_2MbpsExecute() {}
+void TMain::act_TieCableExecute() {}
+void TMain::act_MartisSubsExecute() {}
+void TMain::act_CableFlagsExecute() {}
+void TMain::act_SimpleLabelsExecute() {}
+
+void TMain::mnu_UpdatesClick() { Ui().ShowMessage("Checking for updates is not available yet"); }
+
+} // namespace qm

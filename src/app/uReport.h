@@ -1,0 +1,38 @@
+// The report host: a form that is never shown and owns the one report every
+// label job prints through. Created at start-up right after the main window
+// and alive until the program ends.
+//
+// A dialog's BuildLabels reaches the report as
+//     TfrxReport& r = frxReport();     // same as Report->frxReport
+//     r.Clear(); ... r.NewPage() ...; r.ShowReport(true);
+// GUI tests get a Report from the shared test set-up (tests/gui/GuiTest.h).
+#pragma once
+
+#include <gtkmm.h>
+#include <memory>
+
+#include "report/ReportModel.h"
+
+namespace qm {
+
+class TReport : public Gtk::Window {
+public:
+    static constexpr const char* kUnitName = "uReport";
+    static constexpr const char* kClassName = "TReport";
+
+    TReport(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder);
+    ~TReport() override;
+
+    // Creates the host from its layout resource; the first one becomes Report.
+    static std::unique_ptr<TReport> Create();
+
+    TfrxReport frxReport;
+};
+
+// The report host; null until it is created.
+extern TReport* Report;
+
+// Report->frxReport; throws qm::Exception when the host does not exist yet.
+TfrxReport& frxReport();
+
+} // namespace qm

@@ -1,0 +1,67 @@
+#include "dialogs/LabelDialog.h"
+
+#include "app/GtkSeam.h"
+
+namespace qm {
+
+namespace {
+
+// Enter in any entry (spin buttons and combo entries included) presses OK.
+void ActivateDefaultFromEntries(Gtk::Widget& w) {
+    if (auto* entry = dynamic_cast<Gtk::Entry*>(&w))
+        entry->set_activates_default(true);
+    if (auto* box = dynamic_cast<Gtk::Container*>(&w))
+        for (Gtk::Widget* child : box->get_children())
+            ActivateDefaultFromEntries(*child);
+}
+
+} // namespace
+
+TDialogForm::TDialogForm(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder)
+    : Gtk::Dialog(obj), FBuilder(builder) {
+    set_resizable(false);
+    set_modal(true);
+    if (Gtk::Window* parent = ActiveWindow(); parent && parent != this) {
+        set_transient_for(*parent);
+        set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
+    } else {
+        set_position(Gtk::WIN_POS_CENTER);
+    }
+}
+
+Gtk::Widget& TDialogForm::Control(const std::string& name) const {
+    Gtk::Widget* w = nullptr;
+    FBuilder->get_widget(name, w);
+    if (!w)
+        throw Exception(std::string("The dialog ") + gtk_buildable_get_name(GTK_BUILDABLE(gobj())) +
+                        " has no control " + name);
+    return *w;
+}
+
+void TDialogForm::FocusControl(const std::string& name) { Control(name).grab_focus(); }
+
+int TDialogForm::RunModal() {
+    show();
+    const int response = run();
+    hide();
+    return response == Gtk::RESPONSE_OK ? mrOk : mrCancel;
+}
+
+void TDialogForm::EndModal(int result) {
+    if (result == mrNone)
+        return;
+    // Ends run(); the close box and Escape end it with a delete/close response,
+    // which RunModal treats as Cancel.
+    response(result == mrOk ? Gtk::RESPONSE_OK : Gtk::RESPONSE_CANCEL);
+}
+
+void TDialogForm::WireButtons(const std::function<void()>& onOk) {
+    auto& ok = Get<Gtk::Button>("btn_Ok");
+    ok.signal_clicked().connect(onOk);
+    ok.set_can_default(true);
+    set_default(ok);
+    ActivateDefaultFromEntries(*get_content_area());
+    Get<Gtk::Button>("btn_Cancel").signal_clicked().connect([this] { EndModal(mrCancel); });
+}
+
+} // namespace qm

@@ -11,6 +11,10 @@ namespace qm {
 // the message '"<text>" is an invalid integer'.
 std::int32_t StrToInt(const std::string& text);
 
+// The same conversion without the exception: false (and value untouched) when
+// StrToInt would throw.
+bool TryStrToInt(const std::string& text, std::int32_t& value);
+
 // Characters with a code below 33 removed from both ends.
 std::string Trim(const std::string& s);
 

@@ -1,0 +1,369 @@
+// Tape label pages: sizes, margins and cells of each builder, checked against
+// figures worked out by hand in millimetres and report units.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "labels/Labels.Pages.h"
+#include "report/Errors.h"
+#include "report/ReportModel.h"
+#include "report/TextMeasure.h"
+
+namespace qm {
+namespace {
+
+constexpr double kTol = 1e-6;
+constexpr double kRuPerMm = 3.77953;
+
+// What the engine measures for a text on its own: Pango width plus the inner
+// blank on both sides, rounded to whole report units.
+double Measured(const std::string& text, int sizePt, double gapX)
+{
+    return std::floor(MeasureTextWidth(text, kDefaultFontFamily, sizePt, false) + 2 * gapX + 0.5);
+}
+
+struct CellWant {
+    double left, top, width, height;   // report units
+    int size;
+    TfrxHAlign hAlign;
+    double gapX;
+    bool wordWrap;
+    TfrxAlign align;
+    std::string text;
+};
+
+void ExpectCell(const TfrxMemoView& m, const CellWant& w, const std::string& where)
+{
+    SCOPED_TRACE(where);
+    EXPECT_NEAR(m.Left, w.left, kTol);
+    EXPECT_NEAR(m.Top, w.top, kTol);
+    EXPECT_NEAR(m.Width, w.width, kTol);
+    EXPECT_NEAR(m.Height, w.height, kTol);
+    EXPECT_EQ(m.Font.Size, w.size);
+    EXPECT_EQ(m.Font.Name, "Nimbus Sans L");
+    EXPECT_FALSE(m.Font.Bold);
+    EXPECT_EQ(m.HAlign, w.hAlign);
+    EXPECT_EQ(m.VAlign, vaCenter);
+    EXPECT_NEAR(m.GapX, w.gapX, kTol);
+    EXPECT_EQ(m.WordWrap, w.wordWrap);
+    EXPECT_EQ(m.Align, w.align);
+    EXPECT_FALSE(m.Frame.AllSides);
+    EXPECT_EQ(m.Text, w.text);
+}
+
+void ExpectPage(const TfrxReportPage& p, double width, double height, double left, double top,
+                double right, double bottom)
+{
+    EXPECT_EQ(p.Orientation(), poLandscape);
+    EXPECT_NEAR(p.PaperWidth, width, kTol);
+    EXPECT_NEAR(p.PaperHeight, height, kTol);
+    EXPECT_NEAR(p.LeftMargin, left, kTol);
+    EXPECT_NEAR(p.TopMargin, top, kTol);
+    EXPECT_NEAR(p.RightMargin, right, kTol);
+    EXPECT_NEAR(p.BottomMargin, bottom, kTol);
+}
+
+TEST(LabelPages, TheLabelFaceIsTheRealNimbusSans)
+{
+    // Every measured length below assumes the face did not fall back to another.
+    EXPECT_EQ(ResolvedFamily(kDefaultFontFamily), "Nimbus Sans");
+}
+
+// ------------------------------------------------------------ one-line labels
+
+struct TextLabelCase {
+    const char* name;
+    bool twelve;               // 12 mm tape, else 9 mm
+    std::string text;
+    int size;
+    double measured;           // CalcWidth of the measuring cell, report units
+    double length;             // expected label length, mm (by hand)
+};
+
+TEST(LabelPages, TextLabelsAreAsLongAsTheirTextPlusFourMillimetresEachSide)
+{
+    const TextLabelCase cases[] = {
+        // 99.834 measured -> 100 units: 100 / 3.77953 + 8
+        {"100 units", false, "KBTX1-12", 16, 100, 34.4583162},
+        // 271.5488 + 2 -> 274 units: 274 / 3.77953 + 8
+        {"cable label", false, "CBG-KBTX OFSO 0001 (24)", 16, 274, 80.4957865},
+        // only the inner blank: 2 / 3.77953 + 8
+        {"empty 9 mm", false, "", 16, 2, 8.5291663},
+        {"empty 12 mm", true, "", 30, 2, 8.5291663},
+        {"cable label 12 mm", true, "CBG-KBTX OFSO 0001 (24)", 16, 274, 80.4957865},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxReport report;
+        const double got = c.twelve ? AddTextLabel12mm(report, c.text, c.size)
+                                    : AddTextLabel9mm(report, c.text, c.size);
+        EXPECT_NEAR(got, c.length, 1e-6);
+        ASSERT_EQ(report.PageCount(), 1u);
+        const TfrxReportPage& p = report.Page(0);
+        if (c.twelve)
+            ExpectPage(p, c.length, 12, 1, 0, 1, 1);
+        else
+            ExpectPage(p, c.length, 9, 1, 1, 1, 1);
+        EXPECT_NEAR(got, p.PaperWidth, 0);
+        ASSERT_EQ(p.Memos().size(), 1u);
+        const TfrxMemoView& m = *p.Memos()[0];
+        // 3 mm in from the margin, as wide as measured, 11 mm (12 mm tape) or 7 mm high
+        ExpectCell(m, {11.33859, 0, c.measured, c.twelve ? 41.57483 : 26.45671, c.size, haCenter, 1,
+                       true, baCenter, c.text}, "cell");
+        // Centring by the engine lands on the same 3 mm.
+        EXPECT_NEAR(p.LayoutLeft(m), 11.33859, 1e-6);
+    }
+}
+
+TEST(LabelPages, TextLabelLengthFollowsTheFontSize)
+{
+    TfrxReport report;
+    const double small = AddTextLabel9mm(report, "D2", 16);
+    const double large = AddTextLabel12mm(report, "D2", 30);
+    EXPECT_NEAR(small, Measured("D2", 16, 1) / kRuPerMm + 8, kTol);
+    EXPECT_NEAR(large, Measured("D2", 30, 1) / kRuPerMm + 8, kTol);
+    EXPECT_GT(large, small + 4);
+}
+
+// ------------------------------------------------------------ cable flags and tails
+
+struct WrapCase {
+    const char* name;
+    std::string a, b;         // texts of the cable flag (upper, lower)
+    int diameter, margin;
+    double wrapMm;            // by hand: diameter x 3.15 + 2 x margin
+};
+
+// The five cells of the flag layout with block width b and wrap w (report units).
+void ExpectWrapLayout(const TfrxReportPage& p, double b, double wrap, const std::string texts[4])
+{
+    ASSERT_EQ(p.Memos().size(), 5u);
+    const double h = 13.228355;   // 3.5 mm
+    ExpectCell(*p.Memos()[0], {0, 0, b, h, 9, haRight, 1, false, baNone, texts[0]}, "upper left");
+    ExpectCell(*p.Memos()[1], {0, h, b, h, 9, haRight, 1, false, baNone, texts[1]}, "lower left");
+    ExpectCell(*p.Memos()[2], {b, 0, wrap, 26.45671, 9, haCenter, 1, true, baNone, "|"}, "wrap");
+    ExpectCell(*p.Memos()[3], {b + wrap, 0, b, h, 9, haLeft, 1, false, baNone, texts[2]}, "upper right");
+    ExpectCell(*p.Memos()[4], {b + wrap, h, b, h, 9, haLeft, 1, false, baNone, texts[3]}, "lower right");
+}
+
+TEST(LabelPages, CableFlagWrapsTheCableBetweenTwoEqualBlocks)
+{
+    const WrapCase cases[] = {
+        {"6 mm cable, 1 mm margin", "CBG 0001", "KBTX 0001", 6, 1, 20.9},
+        {"no cable, no margin: blocks touch", "CBG", "KBTX", 0, 0, 0},
+        {"longer lower text", "A", "KBTX-CBG OFSO 0001", 10, 2, 35.5},
+        {"empty texts", "", "", 6, 1, 20.9},
+    };
+    for (const auto& c : cases) {
+        for (bool both : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (both ? ", both sides" : ", one side"));
+            TfrxReport report;
+            const double got = AddCableFlagLabel(report, c.a, c.b, c.diameter, c.margin, both);
+            ASSERT_EQ(report.PageCount(), 1u);
+            const TfrxReportPage& p = report.Page(0);
+            // The right block keeps its width when it is left empty.
+            const double b = std::max(Measured(c.a, 9, 1), Measured(c.b, 9, 1));
+            const double length = 2 * b / kRuPerMm + c.wrapMm + 6;
+            EXPECT_NEAR(got, length, 1e-9);
+            ExpectPage(p, length, 9, 3, 1, 3, 1);
+            const std::string texts[4] = {c.a, c.b, both ? c.a : "", both ? c.b : ""};
+            ExpectWrapLayout(p, b, c.wrapMm * kRuPerMm, texts);
+            // The blocks and the wrap fill the printable width exactly.
+            EXPECT_NEAR(p.PrintableWidth(), 2 * b + c.wrapMm * kRuPerMm, 1e-6);
+        }
+    }
+}
+
+TEST(LabelPages, CableFlagOfEmptyTextsHasTheLengthWorkedOutByHand)
+{
+    // Blocks of 2 units (the inner blank), wrap 6 x 3.15 + 2 = 20.9 mm:
+    // 4 / 3.77953 + 20.9 + 6
+    TfrxReport report;
+    EXPECT_NEAR(AddCableFlagLabel(report, "", "", 6, 1, true), 27.9583326, 1e-6);
+    EXPECT_NEAR(report.Page(0).Memos()[2]->Width, 78.992177, 1e-6);
+}
+
+TEST(LabelPages, LongerLowerTextWidensBothBlocks)
+{
+    const std::string upper = "CBG", lower = "KBTX-CBG OFSO 0001 (24)";
+    ASSERT_GT(Measured(lower, 9, 1), Measured(upper, 9, 1));
+    TfrxReport report;
+    AddCableFlagLabel(report, upper, lower, 6, 1, false);
+    AddTailLabel(report, "P01", "TXO", "P02", lower);
+    for (const auto& page : report.Pages())
+        for (std::size_t i : {0u, 1u, 3u, 4u})
+            EXPECT_NEAR(page->Memos()[i]->Width, Measured(lower, 9, 1), kTol) << page->Name() << " cell " << i;
+}
+
+struct TailCase {
+    const char* name;
+    std::string texts[4];     // upper left, lower left, upper right, lower right
+};
+
+TEST(LabelPages, TailLabelHasAFourteenMillimetreWrap)
+{
+    const TailCase cases[] = {
+        {"all short", {"P01", "TXO", "P02", "RXI"}},
+        {"upper right widest", {"P", "T", "KBTX 3M 12 CORE", "R"}},
+        {"lower right widest", {"P", "T", "R", "CBG-KBTX OFSO 0001"}},
+        {"all empty", {"", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxReport report;
+        const double got = AddTailLabel(report, c.texts[0], c.texts[1], c.texts[2], c.texts[3]);
+        double b = 0;
+        for (const auto& t : c.texts)
+            b = std::max(b, Measured(t, 9, 1));
+        EXPECT_NEAR(got, 2 * b / kRuPerMm + 20, 1e-9);
+        ExpectPage(report.Page(0), got, 9, 3, 1, 3, 1);
+        ExpectWrapLayout(report.Page(0), b, 52.91342, c.texts);
+    }
+    TfrxReport report;
+    // 2 + 2 units of blocks: 4 / 3.77953 + 20
+    EXPECT_NEAR(AddTailLabel(report, "", "", "", ""), 21.0583326, 1e-6);
+}
+
+// ------------------------------------------------------------ fixed-length labels
+
+TEST(LabelPages, IfcLabelIsAlways66MillimetresLong)
+{
+    const std::string mains[] = {"", "CBG", "CBG-KBTX OFSO 0001 (24) TOO LONG FOR ITS CELL"};
+    for (const auto& main : mains) {
+        SCOPED_TRACE(main);
+        TfrxReport report;
+        EXPECT_NEAR(AddIfcLabel(report, main, "KBTX 3M 12", "FIB 1-12"), 66, 0);
+        const TfrxReportPage& p = report.Page(0);
+        ExpectPage(p, 66, 9, 1, 1, 1, 1);
+        ASSERT_EQ(p.Memos().size(), 4u);
+        ExpectCell(*p.Memos()[0], {0, 0, 86.92919, 26.45671, 16, haRight, 1, true, baNone, main}, "main");
+        ExpectCell(*p.Memos()[1], {86.92919, 0, 15.11812, 26.45671, 9, haRight, 1, true, baNone, " "}, "blank");
+        ExpectCell(*p.Memos()[2], {102.04731, 0, 147.40167, 13.228355, 9, haLeft, 1, true, baNone, "KBTX 3M 12"},
+                   "upper right");
+        ExpectCell(*p.Memos()[3], {102.04731, 13.228355, 147.40167, 13.228355, 9, haLeft, 1, true, baNone,
+                                   "FIB 1-12"}, "lower right");
+    }
+}
+
+struct TwoLineCase {
+    const char* name;
+    std::string upper;
+    double upperMeasured;     // CalcWidth at 8 pt with the default inner blank of 2
+    TfrxHAlign upperAlign;
+};
+
+TEST(LabelPages, TwoLineLabelLeftAlignsOnlyAnOverlongUpperLine)
+{
+    const TwoLineCase cases[] = {
+        {"short", "PATCH", -1, haCenter},
+        {"83 units: fits 83.14966", "ABCDEFGHIJKL", 83, haCenter},
+        {"84 units: overlong", "1234567890123.", 84, haLeft},
+        {"far too long", "CBG-KBTX OFSO 0001 (24) FIBRE PATCH", -1, haLeft},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.upperMeasured >= 0) {
+            ASSERT_EQ(Measured(c.upper, 8, 2), c.upperMeasured);
+        }
+        TfrxReport report;
+        // The same text as lower line never changes its alignment.
+        EXPECT_NEAR(AddTwoLineLabel(report, c.upper, c.upper), 40, 0);
+        const TfrxReportPage& p = report.Page(0);
+        ExpectPage(p, 40, 9, 1, 1, 1, 1);
+        ASSERT_EQ(p.Memos().size(), 2u);
+        ExpectCell(*p.Memos()[0], {0, 0, 83.14966, 13.228355, 8, c.upperAlign, 2, false, baCenter, c.upper},
+                   "upper");
+        ExpectCell(*p.Memos()[1], {0, 13.228355, 83.14966, 13.228355, 8, haCenter, 2, false, baCenter, c.upper},
+                   "lower");
+        // Centred in the 38 mm printable width: 8 mm in.
+        EXPECT_NEAR(p.LayoutLeft(*p.Memos()[0]), 8 * kRuPerMm, 1e-6);
+    }
+}
+
+// ------------------------------------------------------------ the report as a whole
+
+TEST(LabelPages, BuildersAppendPagesInCallOrderWithUniqueNames)
+{
+    TfrxReport report;
+    AddIfcLabel(report, "CBG", "A", "B");
+    AddTwoLineLabel(report, "A", "B");
+    AddTextLabel9mm(report, "D2", 16);
+    ASSERT_EQ(report.PageCount(), 3u);
+    EXPECT_EQ(report.Page(0).PaperWidth, 66);
+    EXPECT_EQ(report.Page(1).PaperWidth, 40);
+    EXPECT_EQ(report.Page(2).Memos()[0]->Text, "D2");
+    std::vector<std::string> names;
+    for (const auto& page : report.Pages()) {
+        names.push_back(page->Name());
+        for (const auto& m : page->Memos())
+            names.push_back(m->Name());
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_FALSE(names[i].empty());
+        for (std::size_t j = i + 1; j < names.size(); ++j)
+            EXPECT_NE(names[i], names[j]);
+    }
+}
+
+TEST(LabelPages, AFullReportRefusesAnotherPage)
+{
+    TfrxReport report;
+    for (std::size_t i = 0; i < TfrxReport::kMaxPages; ++i)
+        report.NewPage();
+    EXPECT_THROW(AddTextLabel9mm(report, "D2", 16), EReportError);
+    EXPECT_THROW(AddCableFlagLabel(report, "A", "B", 6, 1, true), EReportError);
+    EXPECT_THROW(AddTwoLineLabel(report, "A", "B"), EReportError);
+    EXPECT_EQ(report.PageCount(), TfrxReport::kMaxPages);
+}
+
+// ------------------------------------------------------------ bad input
+
+TEST(LabelPages, AnyTextMakesAPageAndIsKeptAsGiven)
+{
+    const std::string texts[] = {
+        "\xF0\x9F\x93\xA6 \xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x94\xA7",   // emoji, ZWJ sequence
+        "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D CBG \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85",  // Hebrew, Latin, Arabic
+        "e\xCC\x81\xCC\x82\xCC\x83\xCC\x84 A\xCD\xA3\xCD\xA4",           // stacked combining marks
+        "TAB\tCR\rLF\nBEL\a ESC\x1b DEL\x7f",
+        std::string("NUL\0INSIDE", 10),
+        "\xFF\xFE broken \xC3 UTF-8 \xE2\x82",
+        "[Page#] [Date]",
+        std::string(10000, 'W'),
+        std::string(10000, '\n'),
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.substr(0, 40));
+        TfrxReport report;
+        EXPECT_NO_THROW({
+            AddTextLabel9mm(report, t, 16);
+            AddTextLabel12mm(report, t, 30);
+            AddCableFlagLabel(report, t, t, 6, 1, true);
+            AddTailLabel(report, t, t, t, t);
+            AddIfcLabel(report, t, t, t);
+            AddTwoLineLabel(report, t, t);
+        });
+        ASSERT_EQ(report.PageCount(), 6u);
+        EXPECT_EQ(report.Page(0).Memos()[0]->Text, t);
+        EXPECT_EQ(report.Page(3).Memos()[4]->Text, t);
+        for (const auto& page : report.Pages()) {
+            EXPECT_TRUE(std::isfinite(page->PaperWidth) && page->PaperWidth >= 8) << page->Name();
+        }
+    }
+}
+
+TEST(LabelPages, ExtremeCableFiguresGiveAFiniteLength)
+{
+    const int figures[][2] = {{2147483647, 2147483647}, {-2147483647 - 1, -2147483647 - 1}, {-5, 3}};
+    for (const auto& f : figures) {
+        TfrxReport report;
+        const double got = AddCableFlagLabel(report, "A", "B", f[0], f[1], true);
+        EXPECT_TRUE(std::isfinite(got));
+        EXPECT_NEAR(got, 2 * std::max(Measured("A", 9, 1), Measured("B", 9, 1)) / kRuPerMm + (f[0] * 3.15 + 2.0 * f[1]) + 6, 1e-3);
+    }
+}
+
+} // namespace
+} // namespace qm

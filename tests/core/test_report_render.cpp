@@ -1,0 +1,308 @@
+// What a drawn page looks like, checked on its pixels.
+#include "report/PageRender.h"
+#include "report/ReportJson.h"
+#include "report/ReportModel.h"
+#include "report/TextMeasure.h"
+
+#include <cairo.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+namespace qm {
+namespace {
+
+constexpr double kScale = 4;   // 384 dpi: one report unit is four pixels
+
+// A page drawn into an image, with questions about its ink.
+class TDrawn {
+public:
+    TDrawn(const TfrxReportPage& page, const TRenderOptions& opt = {}) {
+        TRenderOptions o = opt;
+        o.Scale = kScale;
+        FW = static_cast<int>(page.PaperWidth * fr01cm * kScale + 0.5);
+        FH = static_cast<int>(page.PaperHeight * fr01cm * kScale + 0.5);
+        FSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FW, FH);
+        cairo_t* cr = cairo_create(FSurface);
+        RenderPage(cr, page, o);
+        cairo_destroy(cr);
+        cairo_surface_flush(FSurface);
+    }
+    ~TDrawn() { cairo_surface_destroy(FSurface); }
+    TDrawn(const TDrawn&) = delete;
+    TDrawn& operator=(const TDrawn&) = delete;
+
+    uint32_t Pixel(int x, int y) const {
+        const unsigned char* row = cairo_image_surface_get_data(FSurface) + y * cairo_image_surface_get_stride(FSurface);
+        return reinterpret_cast<const uint32_t*>(row)[x];
+    }
+    // Opaque and dark: ink of text or frame lines.
+    bool Dark(int x, int y) const {
+        const uint32_t p = Pixel(x, y);
+        const int a = p >> 24, r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+        return a > 128 && r < 128 && g < 128 && b < 128;
+    }
+    bool Yellow(int x, int y) const {
+        const uint32_t p = Pixel(x, y);
+        return (p >> 24) == 0xff && ((p >> 16) & 0xff) > 200 && ((p >> 8) & 0xff) > 150 && (p & 0xff) < 80;
+    }
+
+    struct TBox { int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1; bool Empty() const { return x1 < 0; } };
+    // Bounding box of the dark pixels in a rectangle given in report units
+    // from the paper's corner; the result in report units too.
+    TBox Ink(double l, double t, double w, double h) const {
+        TBox b;
+        const int px0 = std::max(0, static_cast<int>(l * kScale)), py0 = std::max(0, static_cast<int>(t * kScale));
+        const int px1 = std::min(FW, static_cast<int>((l + w) * kScale)), py1 = std::min(FH, static_cast<int>((t + h) * kScale));
+        for (int y = py0; y < py1; ++y)
+            for (int x = px0; x < px1; ++x)
+                if (Dark(x, y)) {
+                    b.x0 = std::min(b.x0, x); b.x1 = std::max(b.x1, x);
+                    b.y0 = std::min(b.y0, y); b.y1 = std::max(b.y1, y);
+                }
+        return b;
+    }
+    bool AnyInk() const { return !Ink(0, 0, FW / kScale, FH / kScale).Empty(); }
+    int Width() const { return FW; }
+    int Height() const { return FH; }
+
+private:
+    cairo_surface_t* FSurface;
+    int FW, FH;
+};
+
+// A 100 x 30 mm page with 5 mm margins, so that cells are well inside it.
+TfrxReportPage& TestPage(TfrxReport& r) {
+    TfrxReportPage& p = r.NewPage();
+    p.SetOrientation(poLandscape);
+    p.PaperHeight = 30;
+    p.PaperWidth = 100;
+    p.LeftMargin = p.RightMargin = p.TopMargin = p.BottomMargin = 5;
+    return p;
+}
+
+const double kMargin = 5 * fr01cm;
+
+TEST(ReportRender, FramedCellHasItsLinesAtTheBoundsFromTheMargins) {
+    TfrxReport r;
+    TfrxReportPage& p = TestPage(r);
+    TfrxMemoView& m = p.AddMemo();
+    m.SetBounds(10, 10, 100, 40);
+    m.Frame.AllSides = true;
+    TDrawn d(p);
+    const double l = kMargin + 10, t = kMargin + 10;
+    // The lines are centred on the bounds: ink at each side, blank inside.
+    const auto box = d.Ink(0, 0, 400, 120);
+    EXPECT_NEAR(box.x0 / kScale, l - 0.5, 0.5);
+    EXPECT_NEAR(box.x1 / kScale, l + 100 + 0.5, 0.5);
+    EXPECT_NEAR(box.y0 / kScale, t - 0.5, 0.5);
+    EXPECT_NEAR(box.y1 / kScale, t + 40 + 0.5, 0.5);
+    EXPECT_TRUE(d.Ink(l + 2, t + 2, 96, 36).Empty());
+    for (double x : {l + 1, l + 50, l + 99}) {
+        EXPECT_TRUE(d.Dark(static_cast<int>(x * kScale), static_cast<int>(t * kScale))) << x;
+        EXPECT_TRUE(d.Dark(static_cast<int>(x * kScale), static_cast<int>((t + 40) * kScale) - 1)) << x;
+    }
+    // No frame, no ink.
+    m.Frame.AllSides = false;
+    EXPECT_FALSE(TDrawn(p).AnyInk());
+}
+
+TEST(ReportRender, TextIsClippedAtTheCellBounds) {
+    struct TCase { const char* name; TfrxHAlign h; bool wrap; bool cutLeft, cutRight, cutBottom; };
+    const TCase cases[] = {
+        {"left, one line", haLeft, false, false, true, false},
+        {"centred, one line", haCenter, false, true, true, false},
+        {"right, one line", haRight, false, true, false, false},
+        {"wrapping, lines beyond the bottom", haLeft, true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        TfrxReport r;
+        TfrxReportPage& p = TestPage(r);
+        TfrxMemoView& m = p.AddMemo();
+        m.SetBounds(30, 20, 60, 30);
+        m.Font.Size = 20;
+        m.HAlign = c.h;
+        m.VAlign = vaCenter;
+        m.WordWrap = c.wrap;
+        m.Text = c.wrap ? "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM" : "WWWWWWWWWWWWWWWWWWWWWWWWWWW";
+        TDrawn d(p);
+        const double l = kMargin + 30, t = kMargin + 20;
+        const auto inside = d.Ink(l, t, 60, 30);
+        ASSERT_FALSE(inside.Empty()) << c.name;
+        // Nothing outside the cell (the pixels the bounds cut are left out:
+        // they are partly covered).
+        const double px = 0.3;
+        EXPECT_TRUE(d.Ink(0, 0, l - px, 200).Empty()) << c.name;
+        EXPECT_TRUE(d.Ink(l + 60 + px, 0, 400, 200).Empty()) << c.name;
+        EXPECT_TRUE(d.Ink(0, 0, 400, t - px).Empty()) << c.name;
+        EXPECT_TRUE(d.Ink(0, t + 30 + px, 400, 200).Empty()) << c.name;
+        // An edge where the text runs on is inked right up to the bound.
+        EXPECT_EQ(inside.x0 <= static_cast<int>(l * kScale) + 2, c.cutLeft) << c.name;
+        EXPECT_EQ(inside.x1 >= static_cast<int>((l + 60) * kScale) - 3, c.cutRight) << c.name;
+        EXPECT_EQ(inside.y1 >= static_cast<int>((t + 30) * kScale) - 3, c.cutBottom) << c.name;
+    }
+}
+
+TEST(ReportRender, AlignmentAndGapsPlaceTheText) {
+    struct TCase { const char* name; TfrxHAlign h; TfrxVAlign v; bool wrap; };
+    const TCase cases[] = {
+        {"left top", haLeft, vaTop, false},         {"right bottom", haRight, vaBottom, false},
+        {"centre centre", haCenter, vaCenter, false}, {"left top, wrapping", haLeft, vaTop, true},
+        {"right bottom, wrapping", haRight, vaBottom, true}, {"centre, wrapping", haCenter, vaCenter, true},
+    };
+    const double l = kMargin + 20, t = kMargin + 10, w = 200, h = 60, gapX = 8, gapY = 6;
+    for (const auto& c : cases) {
+        TfrxReport r;
+        TfrxReportPage& p = TestPage(r);
+        TfrxMemoView& m = p.AddMemo();
+        m.SetBounds(20, 10, w, h);
+        m.Font.Size = 10;
+        m.GapX = gapX;
+        m.GapY = gapY;
+        m.HAlign = c.h;
+        m.VAlign = c.v;
+        m.WordWrap = c.wrap;
+        m.Text = "HIH";
+        TDrawn d(p);
+        const auto box = d.Ink(l, t, w, h);
+        ASSERT_FALSE(box.Empty()) << c.name;
+        const double x0 = box.x0 / kScale, x1 = (box.x1 + 1) / kScale;
+        const double y0 = box.y0 / kScale, y1 = (box.y1 + 1) / kScale;
+        // "H" has side bearings of about a report unit; the face's ascent is
+        // its capital height, its descent about 3 report units at 10 pt.
+        switch (c.h) {
+        case haLeft: EXPECT_NEAR(x0, l + gapX, 2) << c.name; break;
+        case haRight: EXPECT_NEAR(x1, l + w - gapX, 2) << c.name; break;
+        case haCenter: EXPECT_NEAR((x0 + x1) / 2, l + w / 2, 0.5) << c.name; break;
+        }
+        const double capH = y1 - y0;
+        EXPECT_GT(capH, 8);   // 10 pt capitals are about 9.5 report units high
+        EXPECT_LT(capH, 11);
+        switch (c.v) {
+        case vaTop: EXPECT_NEAR(y0, t + gapY, 1) << c.name; break;
+        case vaBottom: EXPECT_NEAR(y1, t + h - gapY - 3, 1) << c.name; break;
+        case vaCenter: EXPECT_NEAR((y0 + y1) / 2, t + h / 2, 2) << c.name; break;
+        }
+    }
+}
+
+TEST(ReportRender, WordWrapBreaksWithinTheInnerWidth) {
+    TfrxReport r;
+    TfrxReportPage& p = TestPage(r);
+    TfrxMemoView& m = p.AddMemo();
+    const double w = 60;
+    m.SetBounds(0, 0, w, 80);
+    m.Font.Size = 10;
+    m.GapX = 5;
+    m.Text = "WORD WORD WORD WORD";
+    const double wordW = MeasureTextWidth("WORD WORD", m.Font.Name, 10, false);
+    ASSERT_GT(wordW, w - 10);   // two words do not fit in one line
+    TDrawn wrapped(p);
+    const auto box = wrapped.Ink(kMargin, kMargin, w, 80);
+    EXPECT_GT((box.y1 - box.y0) / kScale, 3 * 9.5);   // four lines
+    EXPECT_LE((box.x1 + 1) / kScale, kMargin + w - 5 + 0.5);
+    m.WordWrap = false;
+    TDrawn single(p);
+    const auto line = single.Ink(kMargin, kMargin, w, 80);
+    EXPECT_LT((line.y1 - line.y0) / kScale, 11);
+    EXPECT_GE((line.x1 + 1) / kScale, kMargin + w - 0.5);   // runs on to the bound
+}
+
+TEST(ReportRender, CentredCellIsDrawnInTheMiddleOfThePage) {
+    TfrxReport r;
+    TfrxReportPage& p = TestPage(r);
+    TfrxMemoView& m = p.AddMemo();
+    m.SetBounds(0, 0, 50, 20);
+    m.Align = baCenter;
+    m.Frame.AllSides = true;
+    TDrawn d(p);
+    const auto box = d.Ink(0, 0, 400, 200);
+    EXPECT_NEAR((box.x0 + box.x1 + 1) / 2.0 / kScale, 100 * fr01cm / 2, 0.3);
+}
+
+TEST(ReportRender, MarkupAndBracketsPrintLiterally) {
+    // As markup "<b></b>" would be an empty text; "[x]" would be an expression.
+    for (const char* text : {"<b></b>", "[x]", "&amp;"}) {
+        TfrxReport r;
+        TfrxReportPage& p = TestPage(r);
+        TfrxMemoView& m = p.AddMemo();
+        m.SetBounds(0, 0, 300, 30);
+        m.Text = text;
+        m.GapX = 0;
+        m.WordWrap = false;
+        const auto box = TDrawn(p).Ink(0, 0, 400, 200);
+        ASSERT_FALSE(box.Empty()) << text;
+        // The ink is as wide as the literal characters measure.
+        EXPECT_NEAR((box.x1 + 1 - box.x0) / kScale, MeasureTextWidth(text, m.Font.Name, m.Font.Size, false), 2.5)
+            << text;
+    }
+}
+
+TEST(ReportRender, HighlightMarksMatchingCellsOnly) {
+    TfrxReport r;
+    TfrxReportPage& p = TestPage(r);
+    TfrxMemoView& hit = p.AddMemo();
+    hit.SetBounds(0, 0, 100, 20);
+    hit.Text = "Patch ÄBC 12";
+    TfrxMemoView& miss = p.AddMemo();
+    miss.SetBounds(0, 40, 100, 20);
+    miss.Text = "Panel 7";
+    TRenderOptions opt;
+    opt.Highlight = "äbc";   // case does not matter, also beyond ASCII
+    TDrawn d(p, opt);
+    const int x = static_cast<int>((kMargin + 95) * kScale);
+    EXPECT_TRUE(d.Yellow(x, static_cast<int>((kMargin + 10) * kScale)));
+    EXPECT_FALSE(d.Yellow(x, static_cast<int>((kMargin + 50) * kScale)));
+    EXPECT_FALSE(d.Yellow(1, 1));
+    EXPECT_FALSE(TDrawn(p).Yellow(x, static_cast<int>((kMargin + 10) * kScale)));   // no find, no mark
+}
+
+TEST(ReportRender, PaperIsWhiteOnlyWhenAsked) {
+    TfrxReport r;
+    TfrxReportPage& p = TestPage(r);
+    EXPECT_EQ(TDrawn(p).Pixel(3, 3), 0xffffffffu);
+    TRenderOptions bare;
+    bare.PaintPaper = false;
+    EXPECT_EQ(TDrawn(p, bare).Pixel(3, 3) >> 24, 0u);
+}
+
+TEST(ReportRender, AnyTextIsDrawnMeasuredAndListedWithoutHarm) {
+    std::string longText;
+    for (int i = 0; i < 1000; ++i) longText += "0123456789";
+    const std::string texts[] = {
+        "\xF0\x9F\x93\xA1\xF0\x9F\x94\x8C\xE2\x9A\xA1\xEF\xB8\x8F",   // emoji with a variation selector
+        "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 123 \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85",   // Hebrew and Arabic with digits
+        "e\xCC\x81\xCC\x82\xCC\x83\xCC\x84\xCC\x85\xCC\x86\xCC\x87 a\xCC\x88",     // stacked combining marks
+        std::string("\x01\x02\x07\x08\t\n\r\x1b\x7f", 9),
+        std::string("A\0B", 3),
+        "\xff\xfe\xc3\x28\xa0\xa1\xe2\x28\xa1\xf0\x28\x8c\xbc\xed\xa0\x80",   // broken sequences, a surrogate
+        "\xE2\x80\xAE reversed \xE2\x80\xAC\xE2\x80\x8B\xEF\xBB\xBF",           // bidi overrides, zero widths
+        longText,
+        std::string(2000, '\n'),
+    };
+    TfrxReport r;
+    for (const auto& text : texts) {
+        TfrxReportPage& p = TestPage(r);
+        for (bool wrap : {true, false}) {
+            TfrxMemoView& m = p.AddMemo();
+            m.SetBounds(0, wrap ? 0 : 40, 80, 30);
+            m.WordWrap = wrap;
+            m.Text = text;
+            m.Frame.AllSides = true;
+            EXPECT_GE(m.CalcWidth(), 4);
+        }
+        TRenderOptions opt;
+        opt.Highlight = text;
+        TDrawn d(p, opt);
+        EXPECT_TRUE(d.AnyInk());   // at least the frames
+    }
+    const std::string json = ReportToJson(r);
+    EXPECT_TRUE(g_utf8_validate(json.data(), static_cast<gssize>(json.size()), nullptr));
+    for (char c : json) EXPECT_GE(static_cast<unsigned char>(c), 0x20);
+}
+
+} // namespace
+} // namespace qm

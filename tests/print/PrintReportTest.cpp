@@ -1,0 +1,189 @@
+// PrintReport against the private CUPS server of tests/fixtures/cups-rig.sh:
+// what reaches a PDF queue and a Brother P-touch queue (printer-driver-ptouch,
+// PT-P700), and the faults a user meets.
+#include "PrintRig.h"
+
+#include "print/ReportPrinter.h"
+#include "report/Errors.h"
+
+#include <cmath>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+constexpr double kPtPerMm = 72.0 / 25.4;
+
+class PrintReportTest : public ::testing::Test {
+protected:
+    TUseServer Server{RigSocket()};
+};
+
+// The paper of a tape label is the tape in its feed direction: tape wide,
+// label length long. The label lies landscape on it.
+void ExpectPaperMm(const TPtSize& got, double wMm, double hMm, const std::string& what) {
+    EXPECT_NEAR(got.W, wMm * kPtPerMm, 0.5) << what;
+    EXPECT_NEAR(got.H, hMm * kPtPerMm, 0.5) << what;
+}
+
+long LinesFor(double mm) { return std::lround(mm / 25.4 * 180); }
+
+// On the PDF queue every page arrives as a page of its paper: tape labels of
+// different lengths each at their own length, A4 pages as A4 portrait. No
+// printer named means the default printer (the rig's is qm-pdf).
+TEST_F(PrintReportTest, EveryPageReachesThePrinterAtItsOwnPaperSize) {
+    struct TPaper { double Tape, Length; };   // Tape 0: an A4 page
+    struct {
+        std::string Printer;
+        std::vector<TPaper> Pages;
+        std::size_t Jobs;   // one per run of pages of one size: the paper size is a job option
+    } cases[] = {
+        {"qm-pdf", {{9, 40}, {9, 40}, {9, 66}, {12, 31.75}, {9, 40}}, 4},
+        {"qm-pdf", {{0, 0}, {0, 0}}, 1},
+        {"", {{9, 50}, {0, 0}}, 2},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE("printer \"" + c.Printer + "\"");
+        TfrxReport report;
+        for (const TPaper& p : c.Pages)
+            if (p.Tape > 0) AddTapePage(report, p.Tape, p.Length, "CBG-KBTX 0001");
+            else AddA4Page(report, "RXI T&P Labels");
+        TPrintRequest req;
+        req.Printer = c.Printer;
+        std::vector<int> ids = PrintReport(report, req);
+        EXPECT_EQ(ids.size(), c.Jobs);
+        std::vector<TPtSize> printed;
+        for (int id : ids)
+            for (const TPtSize& s : PdfPageSizes(WaitForJob("qm-pdf", id))) printed.push_back(s);
+        ASSERT_EQ(printed.size(), c.Pages.size());
+        for (std::size_t i = 0; i < printed.size(); ++i) {
+            const std::string what = "page " + std::to_string(i + 1);
+            if (c.Pages[i].Tape > 0) ExpectPaperMm(printed[i], c.Pages[i].Tape, c.Pages[i].Length, what);
+            else ExpectPaperMm(printed[i], 210, 297, what);
+        }
+    }
+}
+
+TEST_F(PrintReportTest, PtouchRasterDeclaresTheTapeAndTheLabelLength) {
+    struct { double Tape, Length; } cases[] = {{9, 40}, {9, 25.4}, {12, 60}, {12, 113.5}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Tape) + " mm tape, " + std::to_string(c.Length) + " mm");
+        TfrxReport report;
+        AddTapePage(report, c.Tape, c.Length, "ODF 01-12");
+        TPrintRequest req;
+        req.Printer = "qm-ptouch";
+        std::vector<int> ids = PrintReport(report, req);
+        ASSERT_EQ(ids.size(), 1u);
+        std::vector<TPtouchPage> pages = DecodePtouch(WaitForJob("qm-ptouch", ids[0]));
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0].TapeMm, static_cast<int>(c.Tape));
+        EXPECT_EQ(pages[0].DeclaredLines, pages[0].Lines);
+        EXPECT_NEAR(pages[0].Lines, LinesFor(c.Length), 3);
+    }
+}
+
+// Every label of a job comes out, in order and at its length, with the
+// copies, page selection and driver options the user chose.
+TEST_F(PrintReportTest, PtouchPrintsEveryLabelWithTheChosenOptions) {
+    TfrxReport report;
+    AddTapePage(report, 9, 30, "A");
+    AddTapePage(report, 9, 30, "B");
+    AddTapePage(report, 9, 45, "C");
+    AddTapePage(report, 12, 45, "D");
+    const std::vector<double> lengths = {30, 30, 45, 45};
+
+    struct {
+        std::vector<std::size_t> Pages;
+        int Copies;
+        std::string AutoCut;
+        std::vector<std::size_t> Expected;   // report pages, in print order
+    } cases[] = {
+        {{}, 1, "True", {0, 1, 2, 3}},
+        {{}, 1, "False", {0, 1, 2, 3}},
+        {{2}, 2, "True", {2, 2}},
+        {{3, 0}, 1, "True", {3, 0}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE("copies " + std::to_string(c.Copies) + ", AutoCut " + c.AutoCut);
+        TPrintRequest req;
+        req.Printer = "qm-ptouch";
+        req.Pages = c.Pages;
+        req.Copies = c.Copies;
+        req.Options = {{"AutoCut", c.AutoCut}};
+        std::vector<TPtouchPage> printed;
+        for (int id : PrintReport(report, req))
+            for (const TPtouchPage& p : DecodePtouch(WaitForJob("qm-ptouch", id))) printed.push_back(p);
+        ASSERT_EQ(printed.size(), c.Expected.size());
+        for (std::size_t i = 0; i < printed.size(); ++i) {
+            const TfrxReportPage& page = report.Page(c.Expected[i]);
+            EXPECT_EQ(printed[i].TapeMm, static_cast<int>(page.PaperHeight)) << "label " << i + 1;
+            EXPECT_NEAR(printed[i].Lines, LinesFor(lengths[c.Expected[i]]), 3) << "label " << i + 1;
+            EXPECT_EQ((printed[i].Mode & 0x40) != 0, c.AutoCut == "True") << "label " << i + 1;
+        }
+    }
+}
+
+TEST_F(PrintReportTest, FaultsAreReportedAndLoseNothing) {
+    const std::string dead = RigDir() + "/no-such-server.sock";
+    struct {
+        std::string Server, Printer, Message;
+    } cases[] = {
+        {EmptyRigSocket(), "", "No printer is configured on the print server " + EmptyRigSocket()},
+        {dead, "", "Cannot reach the print server (CUPS) at " + dead + ". Check that CUPS is running."},
+        {dead, "qm-pdf", "Cannot reach the print server (CUPS) at " + dead},
+        {RigSocket(), "qm-stopped", "The printer \"qm-stopped\" is stopped"},
+        {RigSocket(), "qm-rejecting", "The printer \"qm-rejecting\" is not accepting jobs"},
+        {RigSocket(), "qm-missing", "The printer \"qm-missing\" does not exist on the print server " + RigSocket()},
+        {RigSocket(), "qm-refuse", "The print server refused the job for the printer \"qm-refuse\": "},
+    };
+    TfrxReport report;
+    AddTapePage(report, 9, 40, "KEEP ME");
+    AddTapePage(report, 12, 60, "AND ME");
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.Server + " / " + c.Printer);
+        TUseServer use(c.Server);
+        std::set<std::string> before = OutFiles(c.Printer.empty() ? "qm-pdf" : c.Printer);
+        TPrintRequest req;
+        req.Printer = c.Printer;
+        try {
+            PrintReport(report, req);
+            ADD_FAILURE() << "printed";
+        } catch (const EReportError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(OutFiles(c.Printer.empty() ? "qm-pdf" : c.Printer), before);
+        ASSERT_EQ(report.PageCount(), 2u);
+        EXPECT_EQ(report.Page(0).PaperWidth, 40);
+        EXPECT_EQ(report.Page(1).Memos().front()->Text, "AND ME");
+    }
+}
+
+TEST_F(PrintReportTest, RequestsThatCannotBePrintedAreRefusedBeforeSending) {
+    TfrxReport empty;
+    TfrxReport one;
+    AddTapePage(one, 9, 40, "X");
+    TPrintRequest noCopies;
+    noCopies.Printer = "qm-pdf";
+    noCopies.Copies = 0;
+    TPrintRequest badPage;
+    badPage.Printer = "qm-pdf";
+    badPage.Pages = {1};
+    struct { const TfrxReport* Report; TPrintRequest Req; std::string Message; } cases[] = {
+        {&empty, TPrintRequest{}, "The report has no pages to print."},
+        {&one, noCopies, "The number of copies must be at least 1."},
+        {&one, badPage, "Page 2 does not exist: the report has 1 page."},
+    };
+    std::set<std::string> before = OutFiles("qm-pdf");
+    for (auto& c : cases) {
+        try {
+            PrintReport(*c.Report, c.Req);
+            ADD_FAILURE() << "printed: " << c.Message;
+        } catch (const EReportError& e) {
+            EXPECT_EQ(std::string(e.what()), c.Message);
+        }
+    }
+    EXPECT_EQ(OutFiles("qm-pdf"), before);
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+// Helpers for the printing tests: the private CUPS server started by
+// tests/fixtures/cups-rig.sh, its output files, pdfinfo and a P-touch raster
+// decoder.
+#pragma once
+
+#include "report/ReportModel.h"
+
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qm::test {
+
+inline std::string RigDir() {
+    const char* d = std::getenv("RIG_DIR");
+    return d && *d ? d : "/tmp/quillmark-cups-test/run";
+}
+inline std::string RigSocket() { return RigDir() + "/cups.sock"; }
+inline std::string EmptyRigSocket() { return RigDir() + "/empty/cups.sock"; }
+inline std::string QueueOut(const std::string& queue, int job) {
+    return RigDir() + "/out/" + queue + "/" + std::to_string(job) + ".out";
+}
+
+// Points the CUPS client library at a server for the scope's lifetime.
+class TUseServer {
+public:
+    explicit TUseServer(const std::string& server) {
+        const char* old = std::getenv("CUPS_SERVER");
+        FHad = old != nullptr;
+        if (old) FOld = old;
+        ::setenv("CUPS_SERVER", server.c_str(), 1);
+        ::unsetenv("LPDEST");
+        ::unsetenv("PRINTER");
+        cupsSetServer(nullptr);   // the library caches the server: read the environment again
+    }
+    ~TUseServer() {
+        if (FHad) ::setenv("CUPS_SERVER", FOld.c_str(), 1); else ::unsetenv("CUPS_SERVER");
+        cupsSetServer(nullptr);
+    }
+private:
+    bool FHad = false;
+    std::string FOld;
+};
+
+// Waits (up to a minute: a hung filter must not hang the run) until the job
+// has finished and its output file is there; returns the file's path.
+inline std::string WaitForJob(const std::string& queue, int id) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    ipp_jstate_t state = IPP_JSTATE_PENDING;
+    while (std::chrono::steady_clock::now() < deadline) {
+        cups_job_t* jobs = nullptr;
+        int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+        for (int i = 0; i < n; ++i)
+            if (jobs[i].id == id) state = jobs[i].state;
+        cupsFreeJobs(n, jobs);
+        if (state >= IPP_JSTATE_CANCELED) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(state, IPP_JSTATE_COMPLETED) << "job " << queue << "-" << id;
+    std::string path = QueueOut(queue, id);
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    return path;
+}
+
+inline std::set<std::string> OutFiles(const std::string& queue) {
+    std::set<std::string> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(RigDir() + "/out/" + queue, ec))
+        if (e.path().extension() == ".out") files.insert(e.path().string());
+    return files;
+}
+
+inline std::string RunCommand(const std::string& cmd, int* status = nullptr) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int rc = ::pclose(p);
+    if (status) *status = rc;
+    return out;
+}
+
+struct TPtSize { double W, H; };
+
+// Every page's size in points, from pdfinfo.
+inline std::vector<TPtSize> PdfPageSizes(const std::string& path) {
+    std::string out = RunCommand("pdfinfo -f 1 -l 100000 '" + path + "' 2>&1");
+    std::vector<TPtSize> sizes;
+    std::size_t pos = 0;
+    while ((pos = out.find(" size: ", pos)) != std::string::npos) {
+        double w = 0, h = 0;
+        if (std::sscanf(out.c_str() + pos, " size: %lf x %lf pts", &w, &h) == 2) sizes.push_back({w, h});
+        pos += 7;
+    }
+    EXPECT_FALSE(sizes.empty()) << "pdfinfo " << path << ": " << out;
+    return sizes;
+}
+
+// One printed label of a P-touch raster stream.
+struct TPtouchPage {
+    int TapeMm = 0;          // the tape width byte of its print information command
+    long DeclaredLines = 0;  // the raster line count that command declares
+    long Lines = 0;          // raster lines actually sent
+    int Mode = -1;           // ESC i M: 0x40 = cut after the label
+};
+
+// Decodes the command stream rastertoptch writes (ESC @, ESC i ..., M, raster
+// lines G/g/Z, page ends FF and SUB). Fails the test on bytes it does not know.
+inline std::vector<TPtouchPage> DecodePtouch(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::string d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<TPtouchPage> pages;
+    TPtouchPage cur;
+    auto at = [&](std::size_t i) -> unsigned { return i < d.size() ? static_cast<unsigned char>(d[i]) : 0u; };
+    std::size_t i = 0;
+    while (i < d.size() && at(i) == 0) ++i;
+    while (i < d.size()) {
+        unsigned b = at(i);
+        if (b == 0x1b && at(i + 1) == 0x40) { i += 2; continue; }
+        if (b == 0x1b && at(i + 1) == 0x69) {
+            unsigned c = at(i + 2);
+            if (c == 0x7a) {
+                cur.TapeMm = static_cast<int>(at(i + 5));
+                cur.DeclaredLines = static_cast<long>(at(i + 7) | at(i + 8) << 8 | at(i + 9) << 16 | at(i + 10) << 24);
+                i += 13;
+            } else if (c == 0x4d) { cur.Mode = static_cast<int>(at(i + 3)); i += 4; }
+            else if (c == 0x61 || c == 0x4b || c == 0x41 || c == 0x44 || c == 0x52) i += 4;
+            else if (c == 0x64) i += 5;
+            else if (c == 0x53) i += 3;
+            else { ADD_FAILURE() << path << ": unknown ESC i " << std::hex << c << " at " << std::dec << i; break; }
+            continue;
+        }
+        if (b == 0x4d) { i += 2; continue; }
+        if (b == 0x5a) { ++cur.Lines; ++i; continue; }
+        if (b == 0x47) { i += 3 + (at(i + 1) | at(i + 2) << 8); ++cur.Lines; continue; }
+        if (b == 0x67) { i += 3 + at(i + 2); ++cur.Lines; continue; }
+        if (b == 0x0c || b == 0x1a) {
+            pages.push_back(cur);
+            int mode = cur.Mode, tape = cur.TapeMm;
+            cur = TPtouchPage{};
+            cur.Mode = mode; cur.TapeMm = tape;
+            ++i;
+            continue;
+        }
+        ADD_FAILURE() << path << ": unknown byte " << std::hex << b << " at " << std::dec << i;
+        break;
+    }
+    return pages;
+}
+
+// A report page as the tape label builders make it: landscape, tape mm high,
+// length mm long, one centred text cell.
+inline TfrxReportPage& AddTapePage(TfrxReport& report, double tapeMm, double lengthMm, const std::string& text) {
+    TfrxReportPage& p = report.NewPage();
+    p.SetOrientation(poLandscape);
+    p.PaperHeight = tapeMm;
+    p.PaperWidth = lengthMm;
+    p.LeftMargin = p.RightMargin = p.BottomMargin = p.TopMargin = 1;
+    TfrxMemoView& m = p.AddMemo();
+    m.SetBounds(2 * fr01cm, 0, (lengthMm - 6) * fr01cm, (tapeMm - 2) * fr01cm);
+    m.Font.Size = tapeMm > 10 ? 30 : 16;
+    m.HAlign = haCenter;
+    m.VAlign = vaCenter;
+    m.Text = text;
+    return p;
+}
+
+inline TfrxReportPage& AddA4Page(TfrxReport& report, const std::string& text) {
+    TfrxReportPage& p = report.NewPage();   // the engine's default page: A4 portrait
+    TfrxMemoView& m = p.AddMemo();
+    m.SetBounds(0, 0, 120 * fr01cm, 3.66 * fr01cm);
+    m.Font.Size = 8;
+    m.Frame.AllSides = true;
+    m.Text = text;
+    return p;
+}
+
+} // namespace qm::test

@@ -1,0 +1,70 @@
+// The report as JSON for scripts: the exact text for a small report.
+#include "report/ReportJson.h"
+#include "report/ReportModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace qm {
+namespace {
+
+TEST(ReportJson, SmallReportGivesExactlyThisText) {
+    TfrxReport r;
+    TfrxReportPage& tape = r.NewPage();
+    tape.SetOrientation(poLandscape);
+    tape.PaperHeight = 9;
+    tape.PaperWidth = 34.4583;
+    tape.LeftMargin = tape.RightMargin = tape.TopMargin = tape.BottomMargin = 1;
+
+    TfrxMemoView& a = tape.AddMemo();
+    a.SetBounds(3 * fr01cm, 0, 100, 7 * fr01cm);
+    a.Font.Size = 16;
+    a.HAlign = haCenter;
+    a.VAlign = vaCenter;
+    a.GapX = 1;
+    a.Align = baCenter;
+    a.Text = "He said \"hi\" \\ [x] <b>\n\t\x01\x1f caf\xc3\xa9 \xf0\x9f\x93\xa1";
+
+    TfrxMemoView& b = tape.AddMemo();
+    b.SetBounds(-0.0, 1.0 / 3, 13.83307087, 2.5);
+    b.Font.Bold = true;
+    b.Font.Size = 8;
+    b.HAlign = haRight;
+    b.WordWrap = false;
+    b.Frame.AllSides = true;
+
+    r.NewPage();   // A4 portrait, engine defaults, no cells
+
+    const std::string expected =
+        "{\"pages\":["
+        "{\"orientation\":\"landscape\",\"paperWidth\":34.4583,\"paperHeight\":9.0000,"
+        "\"margins\":{\"left\":1.0000,\"right\":1.0000,\"top\":1.0000,\"bottom\":1.0000},\"cells\":["
+        "{\"left\":11.3386,\"top\":0.0000,\"width\":100.0000,\"height\":26.4567,"
+        "\"text\":\"He said \\\"hi\\\" \\\\ [x] <b>\\n\\t\\u0001\\u001f caf\xc3\xa9 \xf0\x9f\x93\xa1\","
+        "\"fontSize\":16.0000,\"bold\":false,\"hAlign\":\"center\",\"vAlign\":\"center\",\"gapX\":1.0000,"
+        "\"wordWrap\":true,\"align\":\"center\",\"frame\":false},"
+        "{\"left\":0.0000,\"top\":0.3333,\"width\":13.8331,\"height\":2.5000,\"text\":\"\","
+        "\"fontSize\":8.0000,\"bold\":true,\"hAlign\":\"right\",\"vAlign\":\"top\",\"gapX\":2.0000,"
+        "\"wordWrap\":false,\"align\":\"none\",\"frame\":true}]},"
+        "{\"orientation\":\"portrait\",\"paperWidth\":210.0000,\"paperHeight\":297.0000,"
+        "\"margins\":{\"left\":10.0000,\"right\":10.0000,\"top\":10.0000,\"bottom\":10.0000},\"cells\":[]}"
+        "]}";
+    EXPECT_EQ(ReportToJson(r), expected);
+}
+
+TEST(ReportJson, OddValuesStayValidJson) {
+    TfrxReport r;
+    EXPECT_EQ(ReportToJson(r), "{\"pages\":[]}");
+    TfrxMemoView& m = r.NewPage().AddMemo();
+    m.Left = NAN;
+    m.Top = INFINITY;
+    m.Width = -1e-9;                   // rounds to minus zero
+    m.Text = "bad\xff" "byte";
+    const std::string json = ReportToJson(r);
+    EXPECT_NE(json.find("\"left\":null,\"top\":null,\"width\":0.0000,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"text\":\"bad\xef\xbf\xbd" "byte\""), std::string::npos) << json;
+}
+
+} // namespace
+} // namespace qm

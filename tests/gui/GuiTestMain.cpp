@@ -1,0 +1,170 @@
+// main() of gui_tests: GTK is set up only when tests run, so listing them
+// needs no display.
+#include "gui/GuiTest.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/GtkSeam.h"
+#include "app/uReport.h"
+
+namespace qm::test {
+
+void Pump() {
+    for (int i = 0; i < 10000 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+}
+
+bool RunUntil(const std::function<bool()>& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return done();
+        // wakes at least every 10 ms, so the clock is looked at
+        auto tick = Glib::signal_timeout().connect([] { return false; }, 10);
+        g_main_context_iteration(nullptr, TRUE);
+        tick.disconnect();
+    }
+    return true;
+}
+
+Gtk::Dialog* ModalDialog() {
+    std::vector<Gtk::Dialog*> open;
+    for (Gtk::Window* w : Gtk::Window::list_toplevels())
+        if (auto* d = dynamic_cast<Gtk::Dialog*>(w); d && d->get_visible() && d->get_modal())
+            open.push_back(d);
+    // the one no other open dialog stands over
+    for (Gtk::Dialog* d : open) {
+        bool covered = false;
+        for (Gtk::Dialog* other : open)
+            covered = covered || (other != d && other->get_transient_for() == d);
+        if (!covered)
+            return d;
+    }
+    return nullptr;
+}
+
+namespace {
+
+struct TAnswer {
+    std::function<void(Gtk::Dialog&)> Answer;
+    bool Given = false;
+    sigc::connection Poll;
+    sigc::connection Limit;
+} g_answer;
+
+} // namespace
+
+void AnswerDialog(std::function<void(Gtk::Dialog&)> answer, double seconds) {
+    g_answer.Poll.disconnect();
+    g_answer.Limit.disconnect();
+    g_answer.Answer = std::move(answer);
+    g_answer.Given = false;
+    g_answer.Poll = Glib::signal_timeout().connect(
+        [] {
+            Gtk::Dialog* d = ModalDialog();
+            if (!d || !d->get_mapped())
+                return true;
+            g_answer.Given = true;
+            g_answer.Limit.disconnect();
+            auto answer = std::move(g_answer.Answer);
+            answer(*d);
+            return false;
+        },
+        20);
+    g_answer.Limit = Glib::signal_timeout().connect(
+        [] {
+            g_answer.Poll.disconnect();
+            ADD_FAILURE() << "no modal dialog appeared to be answered";
+            return false;
+        },
+        static_cast<unsigned>(seconds * 1000));
+}
+
+bool AnswerWasGiven() { return g_answer.Given; }
+
+std::string MessageText(Gtk::Dialog& dialog) {
+    if (auto* box = dynamic_cast<Gtk::MessageDialog*>(&dialog))
+        return box->property_text().get_value();
+    return {};
+}
+
+void PressKey(Gtk::Widget& widget, guint keyval) {
+    gtk_bindings_activate(G_OBJECT(widget.gobj()), keyval, static_cast<GdkModifierType>(0));
+}
+
+void SendDelete(Gtk::Window& window) {
+    GdkEvent* ev = gdk_event_new(GDK_DELETE);
+    ev->any.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
+    ev->any.send_event = TRUE;
+    gtk_main_do_event(ev);
+    gdk_event_free(ev);
+}
+
+TWatchdog::TWatchdog(double seconds) {
+    FTimer = Glib::signal_timeout().connect(sigc::mem_fun(*this, &TWatchdog::OnTimer),
+                                            static_cast<unsigned>(seconds * 1000));
+}
+
+TWatchdog::~TWatchdog() { FTimer.disconnect(); }
+
+bool TWatchdog::OnTimer() {
+    const bool first = !FFired;
+    if (first) {
+        FFired = true;
+        ADD_FAILURE() << "watchdog: the test did not finish in time; closing its windows";
+        FTimer = Glib::signal_timeout().connect(sigc::mem_fun(*this, &TWatchdog::OnTimer), 500);
+    }
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+        if (!w->get_visible())
+            continue;
+        if (auto* d = dynamic_cast<Gtk::Dialog*>(w))
+            d->response(Gtk::RESPONSE_DELETE_EVENT);
+        w->hide();
+    }
+    return !first;  // the first timer ends; the 500 ms one goes on closing late windows
+}
+
+namespace {
+
+class TGuiEnvironment : public testing::Environment {
+public:
+    TGuiEnvironment(int* argc, char*** argv) : FArgc(argc), FArgv(argv) {}
+
+    void SetUp() override {
+        if (!gtk_init_check(FArgc, FArgv)) {
+            std::fprintf(stderr, "GTK cannot open a display (run the GUI tests under with_xvfb.sh)\n");
+            std::exit(1);
+        }
+        Gtk::Main::init_gtkmm_internals();
+        InstallExceptionHandler();
+        FReport = TReport::Create();
+    }
+    void TearDown() override { FReport.reset(); }
+
+private:
+    int* FArgc;
+    char*** FArgv;
+    std::unique_ptr<TReport> FReport;
+};
+
+class TWatchdogListener : public testing::EmptyTestEventListener {
+    std::unique_ptr<TWatchdog> FDog;
+    void OnTestStart(const testing::TestInfo&) override { FDog = std::make_unique<TWatchdog>(30.0); }
+    void OnTestEnd(const testing::TestInfo&) override { FDog.reset(); }
+};
+
+} // namespace
+
+} // namespace qm::test
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    testing::AddGlobalTestEnvironment(new qm::test::TGuiEnvironment(&argc, &argv));
+    testing::UnitTest::GetInstance()->listeners().Append(new qm::test::TWatchdogListener);
+    return RUN_ALL_TESTS();
+}

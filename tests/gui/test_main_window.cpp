@@ -1,0 +1,283 @@
+// The main window: side bar, actions, menu, kept records, title, and the
+// application's handling of exceptions that escape an event handler.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+
+#include "about/uVersionInfo.h"
+#include "app/Forms.h"
+#include "app/OutlookBar.h"
+#include "app/uMain.h"
+#include "app/uReport.h"
+#include "gui/GuiTest.h"
+#include "support/ScriptedSeam.h"
+
+namespace qm {
+namespace {
+
+struct TBarButton {
+    const char* Caption;
+    const char* Action;
+};
+struct TBarPage {
+    const char* Caption;
+    bool WhiteText;
+    std::vector<TBarButton> Buttons;
+};
+
+const std::vector<TBarPage> kSideBar = {
+    {"Fiber Labels (Brother)", true,
+     {{"3M Drawer", "act_3mDrawer"}, {"Tails", "act_Tails"}, {"IFC Cable", "act_IfcCable"}}},
+    {"System Labels (Brother)", false,
+     {{"ATN Shelf", "act_ATNShelf"}, {"NG Shelf", "act_NGShelf"}, {"SAS-D", "act_SASD"}}},
+    {"Block Labels (Krone, Quante)", false,
+     {{"General 2Mbps", "act_General_2Mbps"}, {"Tie Cable", "act_TieCable"}, {"Martis Subs Ties", "act_MartisSubs"}}},
+    {"Misc", true,
+     {{"Cable Flags (Brother)", "act_CableFlags"}, {"Simple Labels (Brother)", "act_SimpleLabels"}}},
+};
+
+class MainWindow : public testing::Test {
+protected:
+    test::TScriptedSeam ui;
+    std::unique_ptr<TMain> form = TMain::Create();
+    std::map<std::string, int> runs;  // activations per action
+
+    void SetUp() override {
+        for (const TAction& a : form->Actions())
+            a.Action->signal_activate().connect([this, n = a.Name](const Glib::VariantBase&) { ++runs[n]; });
+    }
+    void ShowAndWait() {
+        form->show();
+        ASSERT_TRUE(test::RunUntil([&] { return form->get_mapped(); }));
+    }
+    std::string Activatable(Gtk::Widget& w) {
+        const char* n = gtk_actionable_get_action_name(GTK_ACTIONABLE(w.gobj()));
+        return n ? n : "";
+    }
+};
+
+TEST_F(MainWindow, SideBarPagesButtonsAndBindings) {
+    ShowAndWait();
+    TOutlookBar& bar = form->OutlookBar();
+    EXPECT_EQ(bar.get_allocated_width(), TOutlookBar::kWidth);
+    ASSERT_EQ(bar.Pages().size(), kSideBar.size());
+    for (std::size_t p = 0; p < kSideBar.size(); ++p) {
+        const TBarPage& want = kSideBar[p];
+        const TOutlookBar::TPage& page = bar.Pages()[p];
+        SCOPED_TRACE(want.Caption);
+        EXPECT_EQ(page.Caption(), want.Caption);
+        EXPECT_EQ(page.Header->get_accessible()->get_name(), want.Caption);
+        EXPECT_EQ(page.Header->get_style_context()->has_class("white-caption"), want.WhiteText);
+        EXPECT_EQ(page.Header->get_allocated_height(), TOutlookBar::kPageButtonHeight);
+
+        // a click on the header opens this page and closes the others
+        page.Header->clicked();
+        test::Pump();
+        EXPECT_EQ(bar.ActivePage(), static_cast<int>(p));
+        for (std::size_t q = 0; q < bar.Pages().size(); ++q)
+            EXPECT_EQ(bar.Pages()[q].Content->get_mapped(), q == p) << "page " << q;
+
+        ASSERT_EQ(page.Buttons.size(), want.Buttons.size());
+        for (std::size_t b = 0; b < want.Buttons.size(); ++b) {
+            Gtk::Button& button = *page.Buttons[b];
+            SCOPED_TRACE(want.Buttons[b].Caption);
+            EXPECT_EQ(button.get_label(), want.Buttons[b].Caption);
+            EXPECT_EQ(button.get_accessible()->get_name(), want.Buttons[b].Caption);
+            EXPECT_TRUE(button.get_mapped());
+            runs.clear();
+            button.clicked();
+            test::Pump();
+            // exactly its own action, exactly once
+            EXPECT_EQ(runs, (std::map<std::string, int>{{want.Buttons[b].Action, 1}}));
+        }
+        // the page's first button is at its top
+        int x = 0, y = 0;
+        page.Buttons.front()->translate_coordinates(*page.Content, 0, 0, x, y);
+        EXPECT_LT(y, 20);
+    }
+}
+
+TEST_F(MainWindow, ActionsWithCategoryCaptionAndHint) {
+    struct TRow {
+        const char* Name;
+        const char* Category;
+        const char* Caption;
+    };
+    const TRow rows[] = {
+        {"act_Exit", "File", "E&xit"},
+        {"act_About", "File", "About"},
+        {"act_3mDrawer", "Fiber", "3M Drawer"},
+        {"act_Tails", "Fiber", "Tails"},
+        {"act_IfcCable", "Fiber", "IFC Cable"},
+        {"act_ATNShelf", "System", "ATN Shelf"},
+        {"act_NGShelf", "System", "NG Shelf"},
+        {"act_SASD", "System", "SAS-D"},
+        {"act_General_2Mbps", "2Mbps", "General 2Mbps"},
+        {"act_TieCable", "2Mbps", "Tie Cable"},
+        {"act_MartisSubs", "2Mbps", "Martis Subs Ties"},
+        {"act_CableFlags", "Misc", "Cable Flags (Brother)"},
+        {"act_SimpleLabels", "Misc", "Simple Labels (Brother)"},
+    };
+    const std::string hint = "Print 9mm labels for 3M drawers including cable/remote site/drawer number";
+    ASSERT_EQ(form->Actions().size(), std::size(rows));
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.Name);
+        const TAction& a = form->Action(r.Name);
+        EXPECT_EQ(a.Category, r.Category);
+        EXPECT_EQ(a.Caption, r.Caption);
+        EXPECT_EQ(a.Hint, std::string(r.Name) == "act_3mDrawer" ? hint : "");
+        EXPECT_TRUE(form->ActionList()->has_action(r.Name));
+    }
+    EXPECT_EQ(form->OutlookBar().Pages()[0].Buttons[0]->get_tooltip_text(), hint);
+    EXPECT_THROW(form->Action("act_Nothing"), Exception);
+}
+
+TEST_F(MainWindow, MenuItemsAndExit) {
+    struct TItem {
+        const char* Id;
+        const char* Label;
+        const char* Action;
+    };
+    const TItem items[] = {
+        {"mnu_File", "_File", ""},          {"mnu_Exit", "E_xit", "main.act_Exit"},
+        {"mnu_Help", "_Help", ""},          {"mnu_Updates", "Check for updates", ""},
+        {"mnu_About", "About", "main.act_About"},
+    };
+    for (const TItem& i : items) {
+        SCOPED_TRACE(i.Id);
+        Gtk::MenuItem* item = nullptr;
+        form->Builder()->get_widget(i.Id, item);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->get_label(), i.Label);
+        EXPECT_EQ(Activatable(*item), i.Action);
+    }
+    EXPECT_EQ(MnemonicCaption("Fish && Chips"), "Fish & Chips");
+    EXPECT_EQ(MnemonicCaption("A_B &Go"), "A__B _Go");
+
+    ShowAndWait();
+    Gtk::MenuItem* exitItem = nullptr;
+    form->Builder()->get_widget("mnu_Exit", exitItem);
+    exitItem->activate();
+    test::Pump();
+    EXPECT_EQ(runs["act_Exit"], 1);
+    EXPECT_FALSE(form->get_visible()) << "File > Exit closes the main window";
+}
+
+TEST_F(MainWindow, KeptRecordsStartAtTheirStartValues) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "fresh window" : "after FormCreate on edited records");
+        EXPECT_EQ(form->F3MDrawer.Route, "OFSO");
+        EXPECT_EQ(form->F3MDrawer.Fibers, 24);
+        EXPECT_EQ(form->F3MDrawer.RemFibers, 12);
+        EXPECT_EQ(form->F3MDrawer.DrawerNo, 2);
+        EXPECT_EQ(form->F3MDrawer.StacA, "");
+        EXPECT_TRUE(form->F3MDrawer.CableInfo);
+        EXPECT_EQ(form->FTails.FirstPort, 0);
+        EXPECT_TRUE(form->FTails.SystemTails);
+        EXPECT_FALSE(form->FTails.Swapped);
+        EXPECT_EQ(form->FIFC.Fibers, 48);
+        EXPECT_EQ(form->FIFC.Route, rA);
+        EXPECT_EQ(form->FATN.Shelf, 1);
+        EXPECT_EQ(form->FNG.NodeIP, "");
+        EXPECT_EQ(form->FSASD.Faults, "10214");
+        EXPECT_EQ(form->FE1sGeneral.PortsPerCard, 16);
+        EXPECT_EQ(form->FE1sGeneral.TotalPorts, 32);
+        EXPECT_EQ(form->FE1sGeneral.BlockType, btKrone);
+        EXPECT_EQ(form->FTieCable.NumTies, 1);
+        EXPECT_EQ(form->FMartisSubs.NumTies, 50);
+
+        form->F3MDrawer.Route = "X";
+        form->F3MDrawer.StacA = "CBG";
+        form->F3MDrawer.CableInfo = false;
+        form->FTails.Swapped = true;
+        form->FIFC.Fibers = 1;
+        form->FNG.NodeIP = "10.0.0.1";
+        form->FSASD.Faults = "";
+        form->FE1sGeneral.BlockType = btQuanteNC;
+        form->FMartisSubs.NumTies = 3;
+        form->FormCreate();
+    }
+}
+
+TEST_F(MainWindow, TitleIsSetFromTheVersionEachTimeItIsShown) {
+    const std::string title = VersionTitle(TfrmVersionInfo::GetVersion());
+    EXPECT_EQ(form->get_title(), "Main") << "the layout's caption until the window is shown";
+    ShowAndWait();
+    EXPECT_EQ(form->get_title(), title);
+    EXPECT_EQ(form->get_title().substr(0, 11), "Quillmark v");
+    form->set_title("changed");
+    form->hide();
+    test::Pump();
+    ShowAndWait();
+    EXPECT_EQ(form->get_title(), title);
+    int w = 0, h = 0;
+    form->get_default_size(w, h);
+    EXPECT_EQ(w, 928);
+    EXPECT_EQ(h, 400);
+}
+
+// An exception that escapes a handler shows its text and the program goes on.
+TEST_F(MainWindow, EscapedExceptionReachesTheMessageBoxAndTheLoopGoesOn) {
+    struct TCase {
+        const char* Name;
+        std::function<void()> Throw;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"program failure", [] { throw Exception("\"abc\" is an invalid integer"); }, "\"abc\" is an invalid integer"},
+        {"library failure", [] { throw std::out_of_range("index out of range"); }, "index out of range"},
+        {"toolkit failure", [] { throw Glib::FileError(Glib::FileError::NO_SUCH_ENTITY, "no such file"); },
+         "no such file"},
+    };
+    ShowAndWait();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ui.Exceptions.clear();
+        // a failing handler behind a side-bar button, as a label kind's would be
+        auto action = Gio::SimpleAction::create("act_Failing");
+        action->signal_activate().connect([&](const Glib::VariantBase&) { c.Throw(); });
+        form->ActionList()->add_action(action);
+        Gtk::Button& button = *form->OutlookBar().Pages()[0].Buttons[0];
+        gtk_actionable_set_action_name(GTK_ACTIONABLE(button.gobj()), "main.act_Failing");
+        button.clicked();
+        test::Pump();
+        EXPECT_EQ(ui.Exceptions, std::vector<std::string>{c.Text});
+        bool later = false;
+        Glib::signal_idle().connect_once([&] { later = true; });
+        EXPECT_TRUE(test::RunUntil([&] { return later; }));
+        EXPECT_TRUE(form->get_visible());
+        form->ActionList()->remove_action("act_Failing");
+    }
+}
+
+TEST(Forms, FormWithoutItsLayoutIsRefusedWithAClearMessage) {
+    struct TCase {
+        const char* Unit;
+        const char* Class;
+        std::vector<std::string> Mentions;
+    };
+    const TCase cases[] = {
+        {"uNoSuchUnit", "TNoSuchForm", {"TNoSuchForm", "/org/quillmark/ui/uNoSuchUnit.ui", "missing"}},
+        {"uReport", "TNotInThisLayout", {"TNotInThisLayout", "/org/quillmark/ui/uReport.ui"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Class);
+        try {
+            CreateForm<TReport>(c.Unit, c.Class);
+            ADD_FAILURE() << "created without its layout";
+        } catch (const Exception& e) {
+            for (const std::string& m : c.Mentions)
+                EXPECT_NE(std::string(e.what()).find(m), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Forms, ReportHostOwnsTheOneReport) {
+    ASSERT_NE(Report, nullptr);
+    EXPECT_EQ(&frxReport(), &Report->frxReport);
+    EXPECT_FALSE(Report->get_visible());
+}
+
+} // namespace
+} // namespace qm

@@ -279,6 +279,17 @@ TEST(SimpleExitCodes, RefusalsAndErrors) {
     }
 }
 
+TEST(SimplePrint, AnUnreachablePrintServerIsAnError) {
+    // The child inherits this process's environment.
+    ::setenv("CUPS_SERVER", "/nonexistent/quillmark/cups.sock", 1);
+    const TResult r = Batch({"simple", "--print", "--printer", "qm-pdf", "A"});
+    ::unsetenv("CUPS_SERVER");
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err.rfind("quillmark-batch: ", 0), 0u) << r.Err;
+    EXPECT_NE(r.Err.find("CUPS"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
+}
+
 TEST(SimpleLimits, AJobOverThePageLimitIsRefusedCleanly) {
     std::string in;
     for (int i = 0; i < 200000; ++i) in += "L" + std::to_string(i) + "\n";

@@ -78,6 +78,7 @@ void PrintHelp() {
         "  --yes             answer Yes to the job's confirmations (default: No)\n"
         "  --help            this text\n"
         "  --version         the program's version\n"
+        "  --NAME=VALUE      the same as --NAME VALUE\n"
         "  --                end of options: every later argument is a TEXT, even\n"
         "                    one that starts with '-' or looks like Field=Value\n"
         "\n"
@@ -117,8 +118,17 @@ TCommand Parse(int argc, char** argv) {
         cmd.Output = o;
     };
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+        std::string a = argv[i];
+        // "--name=value" is "--name value" for the options that take a value.
+        std::optional<std::string> inlineValue;
+        if (!optionsEnded && a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {
+            inlineValue = a.substr(a.find('=') + 1);
+            a.erase(a.find('='));
+        }
+        bool tookValue = false;
         auto value = [&](const std::string& name) -> std::string {
+            tookValue = true;
+            if (inlineValue) return *inlineValue;
             if (i + 1 >= argc) throw EUsage(name + " needs a value");
             return argv[++i];
         };
@@ -134,6 +144,7 @@ TCommand Parse(int argc, char** argv) {
             else if (a == "--size") cmd.Request.Size = value(a);
             else if (a == "--yes") cmd.Request.Yes = true;
             else throw EUsage("unknown option \"" + a + "\"");
+            if (inlineValue && !tookValue) throw EUsage(a + " takes no value");
             continue;
         }
         if (cmd.Kind.empty() && !optionsEnded) cmd.Kind = a;

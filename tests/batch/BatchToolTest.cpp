@@ -203,7 +203,7 @@ TEST_P(SimpleJson, PagesAsTheDialogBuildsThem) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SimpleJson,
                          ::testing::Values(TSizeCase{{}, false}, TSizeCase{{"--size", "9mm"}, false},
-                                           TSizeCase{{"--size", "12mm"}, true}));
+                                           TSizeCase{{"--size", "12mm"}, true}, TSizeCase{{"--size=12mm"}, true}));
 
 // The texts of the pages, in order.
 std::vector<std::string> PageTexts(const std::string& json) {
@@ -258,6 +258,8 @@ TEST(SimpleExitCodes, RefusalsAndErrors) {
         {{}, "", 1, "quillmark-batch: no label kind given", false},
         {{"simple", "--size", "10mm", "--json", "A"}, "", 1, "quillmark-batch: --size takes 9mm or 12mm", false},
         {{"simple", "--json", "--size"}, "", 1, "--size needs a value", false},
+        {{"simple", "--json=yes", "A"}, "", 1, "--json takes no value", false},
+        {{"simple", "--size=12", "--json", "A"}, "", 1, "--size takes 9mm or 12mm, not \"12\"", false},
         {{"simple", "--bogus", "--json", "A"}, "", 1, "unknown option \"--bogus\"", false},
         {{"simple", "--json", "--pdf", "x.pdf", "A"}, "", 1, "only one output", false},
         {{"simple", "--json", "--printer", "P", "A"}, "", 1, "--printer goes with --print", false},

@@ -47,18 +47,13 @@ public:
                                                                        : CAIRO_STATUS_WRITE_ERROR;
     }
 
+    // Cairo hands over its output in small pieces; they are gathered here
+    // and written in large blocks.
     bool Write(const unsigned char* data, std::size_t length) {
         if (FError) return false;
-        while (length > 0) {
-            const ssize_t n = ::write(FFd, data, length);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                FError = errno;
-                return false;
-            }
-            data += n;
-            length -= static_cast<std::size_t>(n);
-        }
+        if (FBuffer.size() + length > kBufferSize && !Flush()) return false;
+        if (length >= kBufferSize) return WriteOut(data, length);
+        FBuffer.insert(FBuffer.end(), data, data + length);
         return true;
     }
 
@@ -69,7 +64,7 @@ public:
     }
 
     void Commit() {
-        if (FError) Fail("");
+        if (!Flush()) Fail("");
         // The finished file gets the permissions a newly created file would
         // have, or those of the file it replaces.
         struct stat st;
@@ -90,6 +85,30 @@ public:
     }
 
 private:
+    static constexpr std::size_t kBufferSize = 1 << 16;
+
+    bool Flush() {
+        if (FError) return false;
+        const bool ok = WriteOut(FBuffer.data(), FBuffer.size());
+        FBuffer.clear();
+        return ok;
+    }
+
+    bool WriteOut(const unsigned char* data, std::size_t length) {
+        while (length > 0) {
+            const ssize_t n = ::write(FFd, data, length);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                FError = errno;
+                return false;
+            }
+            data += n;
+            length -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    std::vector<unsigned char> FBuffer;
     std::string FTarget, FTemp;
     int FFd = -1;
     int FError = 0;

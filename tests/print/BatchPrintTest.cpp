@@ -1,0 +1,53 @@
+// quillmark-batch --print, end to end against the private CUPS server: the
+// same labels it writes with --pdf reach the P-touch queue at their lengths.
+#include "PrintRig.h"
+
+#include <sstream>
+#include <sys/wait.h>
+
+using namespace qm::test;
+
+namespace {
+
+constexpr double kPtPerMm = 72.0 / 25.4;
+
+std::string Batch(const std::string& args, int* status) {
+    return RunCommand(std::string(QM_BATCH_EXE) + " " + args + " 2>&1", status);
+}
+
+TEST(BatchPrint, SimpleLabelsPrintOnThePtouchQueueAtTheirLengths) {
+    TUseServer server(RigSocket());
+    const std::string texts = "'CBG-KBTX OFSO 0001 (24)' 'ODF 3' 'RACK 12-04'";
+    struct { std::string Size; int Tape; } cases[] = {{"9mm", 9}, {"12mm", 12}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.Size);
+        int status = -1;
+        const std::string pdf = RigDir() + "/batch-" + c.Size + ".pdf";
+        Batch("simple --size " + c.Size + " --pdf '" + pdf + "' " + texts, &status);
+        ASSERT_EQ(status, 0);
+        std::vector<TPtSize> pages = PdfPageSizes(pdf);   // landscape: width is the label's length
+        ASSERT_EQ(pages.size(), 3u);
+
+        std::string out = Batch("simple --size " + c.Size + " --print --printer qm-ptouch " + texts, &status);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        std::vector<TPtouchPage> printed;
+        std::istringstream ids(out);
+        for (int id; ids >> id;)
+            for (const TPtouchPage& p : DecodePtouch(WaitForJob("qm-ptouch", id))) printed.push_back(p);
+        ASSERT_EQ(printed.size(), pages.size()) << out;
+        for (std::size_t i = 0; i < printed.size(); ++i) {
+            EXPECT_EQ(printed[i].TapeMm, c.Tape) << "label " << i + 1;
+            EXPECT_NEAR(printed[i].Lines, pages[i].W / kPtPerMm / 25.4 * 180, 3) << "label " << i + 1;
+        }
+    }
+}
+
+TEST(BatchPrint, AStoppedQueueIsAFailureWithTheMessage) {
+    TUseServer server(RigSocket());
+    int status = -1;
+    std::string out = Batch("simple --print --printer qm-stopped TEXT", &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << out;
+    EXPECT_NE(out.find("The printer \"qm-stopped\" is stopped"), std::string::npos) << out;
+}
+
+} // namespace

@@ -79,6 +79,21 @@ void SetComboText(Gtk::ComboBoxText& combo, const std::string& text) {
     combo.set_active_text(text);
 }
 
+void OneTabStop(Gtk::ComboBox& combo) {
+    if (!combo.get_has_entry())
+        return;
+    // The arrow is an inner toggle button, somewhere below the combo box.
+    struct Walk {
+        static void Visit(GtkWidget* w, gpointer) {
+            if (GTK_IS_TOGGLE_BUTTON(w))
+                gtk_widget_set_can_focus(w, FALSE);
+            else if (GTK_IS_CONTAINER(w) && !GTK_IS_ENTRY(w))
+                gtk_container_forall(GTK_CONTAINER(w), Visit, nullptr);
+        }
+    };
+    gtk_container_forall(GTK_CONTAINER(combo.gobj()), Walk::Visit, nullptr);
+}
+
 void EnableGroup(Gtk::Frame& group, bool enabled) {
     // The heading is the frame's label widget, so only the contents are
     // switched; switching the frame would disable the heading with it.

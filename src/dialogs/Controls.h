@@ -39,6 +39,11 @@ std::string ComboText(Gtk::ComboBoxText& combo);
 // there is no such item).
 void SetComboText(Gtk::ComboBoxText& combo, const std::string& text);
 
+// An editable combo box takes one Tab stop, its entry: the drop-down arrow is
+// left out of the tab order (it still opens the list by mouse, and Alt+Down
+// opens it from the entry).
+void OneTabStop(Gtk::ComboBox& combo);
+
 // A group box whose heading is a check box (the frame's label widget): the
 // group's contents are enabled exactly when the box is checked. The heading
 // itself always stays enabled.

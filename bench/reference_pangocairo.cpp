@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
         if (line.empty()) continue;
         pango_layout_set_width(layout, -1);
         pango_layout_set_text(layout, line.data(), static_cast<int>(line.size()));
-        PangoRectangle ink, logical;
-        pango_layout_get_extents(layout, &ink, &logical);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
         const double w = std::round(logical.width / double(PANGO_SCALE) + 2);   // text + 1 unit each side
         const double pageW = w / kUnitsPerMm + 8;                                 // mm
         cairo_pdf_surface_set_size(pdf, pageW * 72 / 25.4, 9 * 72 / 25.4);
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         cairo_rectangle(cr, left, top, w, h);
         cairo_clip(cr);
         pango_layout_set_width(layout, static_cast<int>((w - 2) * PANGO_SCALE));
-        pango_layout_get_extents(layout, &ink, &logical);
+        pango_layout_get_extents(layout, nullptr, &logical);
         cairo_move_to(cr, left + 1, top + (h - logical.height / double(PANGO_SCALE)) / 2);
         cairo_set_source_rgb(cr, 0, 0, 0);
         pango_cairo_show_layout(cr, layout);

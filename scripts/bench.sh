@@ -35,26 +35,28 @@ for prog in batch ref; do
   fi
 done
 
-# run NAME INPUT CMD...: RUNS runs; prints "median_seconds max_rss_kb".
-run() {
-  local name=$1 input=$2; shift 2
-  local times=() rss=0 r s e k
-  for ((r = 0; r < RUNS; r++)); do
-    s=$(date +%s%N)
-    /usr/bin/time -f %M -o "$work/rss" "$@" <"$input" >/dev/null 2>"$work/err" ||
-      { echo "$name failed:" >&2; cat "$work/err" >&2; exit 1; }
-    e=$(date +%s%N)
-    times+=($((e - s)))
-    k=$(tail -n 1 "$work/rss")
-    [ "$k" -gt "$rss" ] && rss=$k
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk -v rss="$rss" '{ t[NR] = $1 } END { printf "%.6f %d\n", t[int((NR + 1) / 2)] / 1e9, rss }'
+# once NAME INPUT CMD...: one timed run; prints "nanoseconds peak_rss_kb".
+once() {
+  local name=$1 input=$2 s e; shift 2
+  s=$(date +%s%N)
+  /usr/bin/time -f %M -o "$work/rss" "$@" <"$input" >/dev/null 2>"$work/err" ||
+    { echo "$name failed:" >&2; cat "$work/err" >&2; exit 1; }
+  e=$(date +%s%N)
+  echo "$((e - s)) $(tail -n 1 "$work/rss")"
 }
-
-read -r b_total b_rss < <(run quillmark-batch "$work/in.txt" "$BATCH" simple --size 9mm --pdf "$work/out.pdf")
-read -r r_total r_rss < <(run reference "$work/in.txt" "$REF" "$work/out.pdf")
-read -r b_start _ < <(run "quillmark-batch --version" /dev/null "$BATCH" --version)
-read -r r_start _ < <(run "reference, no labels" /dev/null "$REF" "$work/empty.pdf")
+# The programs take turns, so a busy machine slows both alike.
+for ((r = 0; r < RUNS; r++)); do
+  once quillmark-batch "$work/in.txt" "$BATCH" simple --size 9mm --pdf "$work/out.pdf" >>"$work/batch"
+  once reference "$work/in.txt" "$REF" "$work/out.pdf" >>"$work/ref"
+  once "quillmark-batch --version" /dev/null "$BATCH" --version >>"$work/batch-start"
+  once "reference without labels" /dev/null "$REF" "$work/empty.pdf" >>"$work/ref-start"
+done
+# median seconds and the highest peak of a series
+summary() { sort -n "$1" | awk '{ t[NR] = $1; if ($2 > m) m = $2 } END { printf "%.6f %d\n", t[int((NR + 1) / 2)] / 1e9, m }'; }
+read -r b_total b_rss < <(summary "$work/batch")
+read -r r_total r_rss < <(summary "$work/ref")
+read -r b_start _ < <(summary "$work/batch-start")
+read -r r_start _ < <(summary "$work/ref-start")
 
 awk -v n="$N" -v runs="$RUNS" -v bt="$b_total" -v br="$b_rss" -v bs="$b_start" \
     -v rt="$r_total" -v rr="$r_rss" -v rs="$r_start" -v maxr="$MAX_RATIO" -v maxm="$MAX_RSS_MB" '

@@ -30,8 +30,8 @@ TDialogForm::TDialogForm(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& 
 }
 
 Gtk::Widget& TDialogForm::Control(const std::string& name) const {
-    Gtk::Widget* w = nullptr;
-    FBuilder->get_widget(name, w);
+    GObject* obj = gtk_builder_get_object(FBuilder->gobj(), name.c_str());
+    Gtk::Widget* w = obj && GTK_IS_WIDGET(obj) ? Glib::wrap(GTK_WIDGET(obj)) : nullptr;
     if (!w)
         throw Exception(std::string("The dialog ") + gtk_buildable_get_name(GTK_BUILDABLE(gobj())) +
                         " has no control " + name);

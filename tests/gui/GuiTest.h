@@ -20,6 +20,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qm::test {
 
@@ -49,6 +51,24 @@ void PressKey(Gtk::Widget& widget, guint keyval);
 
 // Sends the window manager's close request (the window's close box).
 void SendDelete(Gtk::Window& window);
+
+// Files compiled into a resource of their own (by glib-compile-resources, as
+// the build does) and registered while the object lives, e.g. a test layout:
+//   TTestResource res("/org/quillmark/ui", {{"uTestDialog.ui", kLayout}});
+//   ASSERT_TRUE(res.Ok());
+class TTestResource {
+public:
+    TTestResource(const std::string& prefix, const std::vector<std::pair<std::string, std::string>>& files);
+    ~TTestResource();
+    TTestResource(const TTestResource&) = delete;
+    TTestResource& operator=(const TTestResource&) = delete;
+    bool Ok() const { return FResource != nullptr; }
+
+private:
+    std::string FDir;
+    std::vector<std::string> FFiles;
+    GResource* FResource = nullptr;
+};
 
 // Fails the running test and closes every dialog and window once the time is
 // up. One is started for every test (30 s); tests may add a tighter one.

@@ -3,6 +3,7 @@
 #include "gui/GuiTest.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <glib/gstdio.h>
 
 #include <chrono>
 #include <cstdio>
@@ -103,6 +104,46 @@ void SendDelete(Gtk::Window& window) {
     ev->any.send_event = TRUE;
     gtk_main_do_event(ev);
     gdk_event_free(ev);
+}
+
+TTestResource::TTestResource(const std::string& prefix,
+                             const std::vector<std::pair<std::string, std::string>>& files) {
+    gchar* dir = g_dir_make_tmp("qm-resource-XXXXXX", nullptr);
+    if (!dir)
+        return;
+    FDir = dir;
+    g_free(dir);
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources><gresource prefix=\"" + prefix +
+                      "\">\n";
+    for (const auto& [name, text] : files) {
+        g_file_set_contents((FDir + "/" + name).c_str(), text.data(), static_cast<gssize>(text.size()), nullptr);
+        FFiles.push_back(FDir + "/" + name);
+        xml += "<file>" + name + "</file>\n";
+    }
+    xml += "</gresource></gresources>\n";
+    for (const char* f : {"/r.gresource.xml", "/r.gresource"})
+        FFiles.push_back(FDir + f);
+    g_file_set_contents((FDir + "/r.gresource.xml").c_str(), xml.c_str(), -1, nullptr);
+    const std::string cmd = "glib-compile-resources --sourcedir='" + FDir + "' --target='" + FDir +
+                            "/r.gresource' '" + FDir + "/r.gresource.xml'";
+    if (std::system(cmd.c_str()) != 0) {
+        ADD_FAILURE() << "failed: " << cmd;
+        return;
+    }
+    FResource = g_resource_load((FDir + "/r.gresource").c_str(), nullptr);
+    if (FResource)
+        g_resources_register(FResource);
+}
+
+TTestResource::~TTestResource() {
+    if (FResource) {
+        g_resources_unregister(FResource);
+        g_resource_unref(FResource);
+    }
+    for (const std::string& f : FFiles)
+        g_remove(f.c_str());
+    if (!FDir.empty())
+        g_rmdir(FDir.c_str());
 }
 
 TWatchdog::TWatchdog(double seconds) {

@@ -2,13 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <gio/gio.h>
-#include <glib/gstdio.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "about/uVersionInfo.h"
+#include "gui/GuiTest.h"
 
 namespace qm {
 namespace {
@@ -74,49 +72,12 @@ const TVersionCase kCases[] = {
     {"empty", "", {0, 0, 0, 0, "", 0}},
 };
 
-class OtherVersionInformation : public testing::Test {
-protected:
-    static GResource* s_resource;
-    static std::string s_dir;
-
-    static void SetUpTestSuite() {
-        gchar* dir = g_dir_make_tmp("qm-version-XXXXXX", nullptr);
-        ASSERT_NE(dir, nullptr);
-        s_dir = dir;
-        g_free(dir);
-        std::ofstream xml(s_dir + "/v.gresource.xml");
-        xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources><gresource prefix=\"/qmtest\">\n";
-        for (const TVersionCase& c : kCases) {
-            std::ofstream(s_dir + "/" + c.Name + ".ini", std::ios::binary) << c.Ini;
-            xml << "<file>" << c.Name << ".ini</file>\n";
-        }
-        xml << "</gresource></gresources>\n";
-        xml.close();
-        const std::string cmd = "glib-compile-resources --sourcedir=" + s_dir + " --target=" + s_dir +
-                                "/v.gresource " + s_dir + "/v.gresource.xml";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        s_resource = g_resource_load((s_dir + "/v.gresource").c_str(), nullptr);
-        ASSERT_NE(s_resource, nullptr);
-        g_resources_register(s_resource);
-    }
-    static void TearDownTestSuite() {
-        if (s_resource) {
-            g_resources_unregister(s_resource);
-            g_resource_unref(s_resource);
-            s_resource = nullptr;
-        }
-        for (const TVersionCase& c : kCases)
-            g_remove((s_dir + "/" + c.Name + ".ini").c_str());
-        g_remove((s_dir + "/v.gresource.xml").c_str());
-        g_remove((s_dir + "/v.gresource").c_str());
-        g_rmdir(s_dir.c_str());
-    }
-};
-
-GResource* OtherVersionInformation::s_resource = nullptr;
-std::string OtherVersionInformation::s_dir;
-
-TEST_F(OtherVersionInformation, FourPartsOrZeroWhereUnreadable) {
+TEST(OtherVersionInformation, FourPartsOrZeroWhereUnreadable) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const TVersionCase& c : kCases)
+        files.emplace_back(std::string(c.Name) + ".ini", c.Ini);
+    test::TTestResource resource("/qmtest", files);
+    ASSERT_TRUE(resource.Ok());
     for (const TVersionCase& c : kCases) {
         SCOPED_TRACE(c.Name);
         const TVersRec v = GetVersionFrom(std::string("/qmtest/") + c.Name + ".ini");

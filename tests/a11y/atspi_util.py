@@ -1,0 +1,144 @@
+"""Helpers for user-like tests through the accessibility tree (AT-SPI, pyatspi).
+
+Run with Debian's /usr/bin/python3 (pyatspi is a Debian package) inside
+tests/fixtures/with_xvfb.sh, which gives each test its own X server and
+session bus. Typical use:
+
+    from atspi_util import App, wait_for, click, find, find_all
+    with App(sys.argv[1]) as app:
+        click(app.wait(pyatspi.ROLE_PUSH_BUTTON, "3M Drawer"))
+        dlg = app.wait(pyatspi.ROLE_DIALOG, "3M Drawer Labels")
+        set_text(app.wait(pyatspi.ROLE_TEXT, "Site A", root=dlg), "CBG")
+        click(find(dlg, pyatspi.ROLE_PUSH_BUTTON, "OK"))
+        assert app.exit_code(timeout=10) == 0     # after File > Exit
+
+Buttons that open a modal dialog must be clicked with the pointer (click),
+not with do_action: an action run through the bridge would freeze the
+program's accessibility side until the dialog closes.
+"""
+import os
+import subprocess
+import time
+
+import pyatspi
+
+__all__ = ["App", "wait_for", "find", "find_all", "click", "do_action", "set_text", "text_of",
+           "showing", "run_tests"]
+
+
+def wait_for(fn, timeout=10.0, step=0.05, what=None):
+    """Calls fn until it returns something true; raises TimeoutError after timeout seconds."""
+    end = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < end:
+        try:
+            v = fn()
+            if v:
+                return v
+        except Exception as e:          # the tree may be half-built while the program starts
+            last = e
+        time.sleep(step)
+    raise TimeoutError(f"timed out waiting for {what or getattr(fn, '__doc__', None) or fn}"
+                       + (f" (last error: {last!r})" if last else ""))
+
+
+def find(root, role, name):
+    """The first descendant of root with this role and accessible name, or None."""
+    return pyatspi.findDescendant(root, lambda a: a is not None and a.getRole() == role and a.name == name)
+
+
+def find_all(root, role):
+    """Every descendant of root with this role, in tree order."""
+    return pyatspi.findAllDescendants(root, lambda a: a is not None and a.getRole() == role)
+
+
+def showing(acc):
+    """True when the object is on screen (its window is mapped and it is not hidden)."""
+    return acc.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def click(acc):
+    """A real pointer click in the middle of the object, as a user would."""
+    e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if e.width <= 0 or e.height <= 0:
+        raise RuntimeError(f"{acc.name!r} has no area on screen")
+    pyatspi.Registry.generateMouseEvent(e.x + e.width // 2, e.y + e.height // 2, pyatspi.MOUSE_B1C)
+
+
+def do_action(acc, name=None):
+    """Runs the object's action (the first, or the one called name), e.g. a menu item's "click"."""
+    act = acc.queryAction()
+    for i in range(act.nActions):
+        if name is None or act.getName(i) == name:
+            return act.doAction(i)
+    raise RuntimeError(f"{acc.name!r} has no action {name!r}")
+
+
+def set_text(acc, text):
+    acc.queryEditableText().setTextContents(text)
+
+
+def text_of(acc):
+    return acc.queryText().getText(0, -1)
+
+
+class App:
+    """The program started with the accessibility bridge on; ends it on leaving the with-block."""
+
+    def __init__(self, exe, *args, timeout=15.0):
+        self.exe = os.path.abspath(exe)
+        env = dict(os.environ)
+        env.pop("NO_AT_BRIDGE", None)   # the bridge must be on here
+        self.proc = subprocess.Popen([self.exe, *args], env=env)
+        name = os.path.basename(self.exe)
+        desktop = pyatspi.Registry.getDesktop(0)
+        try:
+            self.root = wait_for(lambda: next((a for a in desktop if a is not None and a.name == name), None),
+                                 timeout=timeout, what=f"the program {name!r} on the accessibility bus")
+        except Exception:
+            self.close()
+            raise
+
+    def wait(self, role, name, root=None, timeout=10.0):
+        """Waits until an object with this role and name exists below root (default: the program)."""
+        r = root if root is not None else self.root
+        return wait_for(lambda: find(r, role, name), timeout=timeout, what=f"{pyatspi.Role(role)} {name!r}")
+
+    def window(self, timeout=10.0):
+        """The program's first frame (main window)."""
+        return wait_for(lambda: next((w for w in self.root if w is not None and w.getRole() == pyatspi.ROLE_FRAME),
+                                     None), timeout=timeout, what="the main window")
+
+    def exit_code(self, timeout=10.0):
+        """Waits for the program to end by itself; returns its exit code."""
+        return self.proc.wait(timeout)
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(5)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+
+def run_tests(tests, *args):
+    """Runs each test(*args); prints PASS/FAIL lines; returns the exit status (1 when any failed)."""
+    failed = 0
+    for t in tests:
+        t0 = time.monotonic()
+        try:
+            t(*args)
+            print(f"PASS {t.__name__} {time.monotonic() - t0:.2f}s", flush=True)
+        except Exception as e:
+            failed += 1
+            print(f"FAIL {t.__name__}: {e!r}", flush=True)
+    return 1 if failed else 0

@@ -3,11 +3,137 @@
 // page setup. Only visible pages are drawn.
 #pragma once
 
-namespace Gtk { class Window; }
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/liststore.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menubutton.h>
+#include <gtkmm/paned.h>
+#include <gtkmm/scrollbar.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/searchentry.h>
+#include <gtkmm/togglebutton.h>
+#include <gtkmm/treeview.h>
+#include <gtkmm/window.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "preview/PreviewCanvas.h"
 
 namespace qm {
 
 class TfrxReport;
+
+class TPreviewWindow : public Gtk::Window {
+public:
+    // The window is modal over parent (may be null) and opens maximised at 100 %.
+    TPreviewWindow(TfrxReport& report, Gtk::Window* parent);
+    ~TPreviewWindow() override;
+
+    // Shows the window and returns when it is closed (its own main loop).
+    void Run();
+    // Closes the window (Close button, Escape).
+    void Close();
+
+    // ------------------------------------------------------------ navigator
+    std::size_t PageCount() const;
+    std::size_t CurrentPage() const { return FCurrent; }   // 0-based
+    void GoFirst();
+    void GoPrior();
+    void GoNext();
+    void GoLast();
+    void GoToPage(std::size_t page);
+    // "Page n of m", or "No pages" for an empty report.
+    std::string NavigatorText() const;
+
+    // ------------------------------------------------------------ zoom
+    // 1.0 (100 %) is the real size on a 96 dpi screen.
+    double Zoom() const { return FCanvas.Zoom(); }
+    void SetZoom(double zoom);
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomActualSize();
+    void ZoomPageWidth();    // the current page's width fills the view
+    void ZoomWholePage();    // the whole current page fits into the view
+
+    // ------------------------------------------------------------ find
+    // Looks for the text (case-insensitive) in the cells of all pages,
+    // highlights the cells that contain it and moves to the first hit page
+    // from the current one on. False when nothing contains it.
+    bool Find(const std::string& text);
+    // The next / previous page with a hit, round the end.
+    void FindNext();
+    void FindPrior();
+    const std::vector<std::size_t>& FindHits() const { return FHits; }
+    // Empty, or "Not found" after a search without hits.
+    std::string FindStatusText() const { return FFindStatus.get_text(); }
+
+    // ------------------------------------------------------------ outline
+    void ShowOutline(bool show);
+    bool OutlineShown() const { return FOutlineButton.get_active(); }
+    // "Page 1 (40.0 × 9.0 mm)" for every page, in order.
+    std::vector<std::string> OutlineEntries() const;
+    static std::string OutlineEntry(const TfrxReport& report, std::size_t page);
+
+    // ------------------------------------------------------------ export and print
+    // What the export buttons do after their file chooser: a failure is shown
+    // in a message box and the preview stays as it was. True on success.
+    bool ExportPdfTo(const std::string& path);
+    bool ExportPngTo(const std::string& dir);
+    void Print();
+    void PageSetup();
+
+    // ------------------------------------------------------------ for tests
+    TPreviewCanvas& Canvas() { return FCanvas; }
+    Gtk::SearchEntry& SearchEntry() { return FSearch; }
+    Gtk::TreeView& OutlineView() { return FOutline; }
+
+protected:
+    bool on_key_press_event(GdkEventKey* event) override;
+    bool on_delete_event(GdkEventAny* event) override;
+
+private:
+    Gtk::Button& AddButton(Gtk::Box& box, Gtk::Button& button, const char* icon,
+                           const std::string& label, const std::string& tooltip);
+    void BuildToolbar();
+    void BuildOutline();
+    void UpdateState();
+    void SetCurrent(std::size_t page, bool scroll);
+    void OnScrolled();
+    void OnOutlineSelection();
+    void OnSearchChanged();
+    void btn_ExportPdfClick();
+    void btn_ExportPngClick();
+
+    TfrxReport& FReport;
+    std::size_t FCurrent = 0;
+    std::vector<std::size_t> FHits;
+    bool FSyncing = false;     // true while the view follows a change we made
+
+    Gtk::Box FRoot{Gtk::ORIENTATION_VERTICAL};
+    Gtk::Box FToolbar{Gtk::ORIENTATION_HORIZONTAL, 4};
+    Gtk::Button FPrint, FPageSetup, FFirst, FPrior, FNext, FLast, FZoomOut, FZoomIn;
+    Gtk::Button FZoomActual, FZoomWidth, FZoomPage, FFindPrior, FFindNext, FClose;
+    Gtk::MenuButton FExport;
+    Gtk::Menu FExportMenu;
+    Gtk::Label FNavigator, FZoomLabel, FFindStatus;
+    Gtk::SearchEntry FSearch;
+    Gtk::ToggleButton FOutlineButton;
+
+    Gtk::Paned FPaned{Gtk::ORIENTATION_HORIZONTAL};
+    Gtk::ScrolledWindow FOutlineScroll;
+    Gtk::TreeView FOutline;
+    Glib::RefPtr<Gtk::ListStore> FOutlineStore;
+    bool FOutlineBuilt = false;
+
+    Gtk::Box FViewRow{Gtk::ORIENTATION_HORIZONTAL};
+    Gtk::Box FViewColumn{Gtk::ORIENTATION_VERTICAL};
+    TPreviewCanvas FCanvas;
+    Gtk::Scrollbar FVScroll, FHScroll;
+};
 
 // Shows the preview modally over parent (may be null) and returns when the
 // user closes it.

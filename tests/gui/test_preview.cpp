@@ -1,0 +1,493 @@
+// The report preview window, driven as a user would and through the
+// functions its buttons call.
+#include "gui/GuiTest.h"
+
+#include <cairo.h>
+#include <gdk/gdkkeysyms.h>
+#include <glib/gstdio.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "labels/Labels.Pages.h"
+#include "preview/PreviewWindow.h"
+#include "report/ReportModel.h"
+#include "support/ScriptedSeam.h"
+
+namespace qm {
+namespace {
+
+using test::RunUntil;
+using test::TScriptedSeam;
+
+constexpr double kGap = TPageLayout::kGap;
+
+// A key press as the keyboard delivers it to the window, through its own
+// key handling (not just the bindings).
+void SendKey(Gtk::Window& window, guint keyval, guint state = 0) {
+    GdkEvent* ev = gdk_event_new(GDK_KEY_PRESS);
+    ev->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
+    ev->key.send_event = TRUE;
+    ev->key.time = GDK_CURRENT_TIME;
+    ev->key.keyval = keyval;
+    ev->key.state = state;
+    GdkKeymapKey* keys = nullptr;
+    gint n = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &n) &&
+        n > 0)
+        ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    g_free(keys);
+    gdk_event_set_device(ev, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_widget_event(GTK_WIDGET(window.gobj()), ev);
+    gdk_event_free(ev);
+}
+
+// A preview shown on screen, with its canvas laid out and drawn once.
+class TShownPreview {
+public:
+    explicit TShownPreview(TfrxReport& report) : Window(report, nullptr) {
+        Window.show();
+        EXPECT_TRUE(RunUntil([this] {
+            return Window.get_mapped() && Window.Canvas().get_allocated_height() > 200 &&
+                   Window.Canvas().DrawCount() > 0;
+        })) << "the preview was not shown and drawn";
+        test::Pump();
+    }
+    ~TShownPreview() { Window.hide(); test::Pump(); }
+
+    // Lets the canvas draw once more after a change and waits for it.
+    void Redraw() {
+        const std::size_t before = Window.Canvas().DrawCount();
+        Window.Canvas().queue_draw();
+        EXPECT_TRUE(RunUntil([&] { return Window.Canvas().DrawCount() > before; })) << "no draw";
+    }
+
+    TPreviewWindow Window;
+};
+
+void AddLabels(TfrxReport& report, const std::vector<std::string>& texts) {
+    for (const auto& t : texts) AddTextLabel9mm(report, t, 16);
+}
+
+void AddA4Pages(TfrxReport& report, int n) {
+    for (int i = 0; i < n; ++i) {
+        TfrxReportPage& p = report.NewPage();
+        TfrxMemoView& m = p.AddMemo();
+        m.SetBounds(0, 0, 300, 40);
+        m.Text = "Strip " + std::to_string(i + 1);
+    }
+}
+
+// ---------------------------------------------------------------- navigator
+
+TEST(Preview, OpensModalAtRealSizeOnThePageCount) {
+    TfrxReport report;
+    AddTwoLineLabel(report, "ODF 1", "ODF 2");   // 40 x 9 mm
+    AddTwoLineLabel(report, "ODF 3", "ODF 4");
+    TShownPreview p(report);
+    EXPECT_TRUE(p.Window.get_modal());
+    EXPECT_EQ(p.Window.NavigatorText(), "Page 1 of 2");
+    EXPECT_DOUBLE_EQ(p.Window.Zoom(), 1.0);
+    // 100 %: one report unit to one pixel, so 40 mm are 151 pixels.
+    const Gdk::Rectangle r = p.Window.Canvas().PageRect(0);
+    EXPECT_NEAR(r.get_width(), 40 * fr01cm, 1.0);
+    EXPECT_NEAR(r.get_height(), 9 * fr01cm, 1.0);
+    // The window opens as large as the screen's work area.
+    EXPECT_GT(p.Window.get_width(), 1000);
+}
+
+TEST(Preview, NavigatorMovesAndScrollsToThePage) {
+    TfrxReport report;
+    AddA4Pages(report, 4);   // each taller than the view, so each move scrolls
+    TShownPreview p(report);
+    TPreviewWindow& w = p.Window;
+
+    struct TStep {
+        const char* What;
+        std::function<void()> Do;
+        std::size_t Page;
+        bool BackEnabled, ForwardEnabled;
+    };
+    const TStep steps[] = {
+        {"next", [&] { w.GoNext(); }, 1, true, true},
+        {"last", [&] { w.GoLast(); }, 3, true, false},
+        {"next at the end", [&] { w.GoNext(); }, 3, true, false},
+        {"previous", [&] { w.GoPrior(); }, 2, true, true},
+        {"first", [&] { w.GoFirst(); }, 0, false, true},
+        {"previous at the start", [&] { w.GoPrior(); }, 0, false, true},
+        {"Page Down key", [&] { SendKey(w, GDK_KEY_Page_Down); }, 1, true, true},
+        {"End key", [&] { SendKey(w, GDK_KEY_End); }, 3, true, false},
+        {"Page Up key", [&] { SendKey(w, GDK_KEY_Page_Up); }, 2, true, true},
+        {"Home key", [&] { SendKey(w, GDK_KEY_Home); }, 0, false, true},
+        {"outline row", [&] { w.ShowOutline(true); }, 0, false, true},
+    };
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(s.What);
+        s.Do();
+        test::Pump();
+        EXPECT_EQ(w.CurrentPage(), s.Page);
+        EXPECT_EQ(w.NavigatorText(), "Page " + std::to_string(s.Page + 1) + " of 4");
+        // The page stands at the top of the view, one gap below its edge.
+        EXPECT_NEAR(w.Canvas().PageRect(s.Page).get_y(), kGap, 1.0);
+    }
+
+    // The outline lists every page with its size; picking a row moves there.
+    ASSERT_TRUE(w.OutlineShown());
+    const auto entries = w.OutlineEntries();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[2], "Page 3 (210.0 × 297.0 mm)");
+    w.OutlineView().get_selection()->select(Gtk::TreePath("2"));
+    EXPECT_EQ(w.NavigatorText(), "Page 3 of 4");
+    EXPECT_NEAR(w.Canvas().PageRect(2).get_y(), kGap, 1.0);
+}
+
+TEST(Preview, OutlineNamesTapeLabelsByTheirSize) {
+    TfrxReport report;
+    AddTwoLineLabel(report, "A", "B");
+    AddIfcLabel(report, "IFC 1", "up", "down");
+    EXPECT_EQ(TPreviewWindow::OutlineEntry(report, 0), "Page 1 (40.0 × 9.0 mm)");
+    EXPECT_EQ(TPreviewWindow::OutlineEntry(report, 1), "Page 2 (66.0 × 9.0 mm)");
+}
+
+// ---------------------------------------------------------------- zoom
+
+TEST(Preview, FittingZoomsFitTheCurrentPageIntoTheView) {
+    struct TCase {
+        const char* What;
+        std::function<void(TfrxReport&)> Build;
+        bool Whole;
+        bool WidthBinds;   // the page's width, not its height, limits the zoom
+    };
+    const TCase cases[] = {
+        {"tape label, page width", [](TfrxReport& r) { AddTwoLineLabel(r, "A", "B"); }, false, true},
+        {"tape label, whole page", [](TfrxReport& r) { AddTwoLineLabel(r, "A", "B"); }, true, true},
+        {"A4, page width", [](TfrxReport& r) { AddA4Pages(r, 2); }, false, true},
+        {"A4, whole page", [](TfrxReport& r) { AddA4Pages(r, 2); }, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TfrxReport report;
+        c.Build(report);
+        TShownPreview p(report);
+        TPreviewWindow& w = p.Window;
+        const double vw = w.Canvas().get_allocated_width(), vh = w.Canvas().get_allocated_height();
+        const TfrxReportPage& page = report.Page(0);
+        c.Whole ? w.ZoomWholePage() : w.ZoomPageWidth();
+        test::Pump();
+        const double byWidth = (vw - 2 * kGap) / (page.PaperWidth * fr01cm);
+        const double byHeight = (vh - 2 * kGap) / (page.PaperHeight * fr01cm);
+        EXPECT_NEAR(w.Zoom(), c.WidthBinds ? byWidth : byHeight, 1e-9);
+        const Gdk::Rectangle r = w.Canvas().PageRect(0);
+        if (c.WidthBinds) { EXPECT_NEAR(r.get_width(), vw - 2 * kGap, 1.0); }
+        if (c.Whole) {
+            EXPECT_GE(r.get_x(), 0);
+            EXPECT_GE(r.get_y(), 0);
+            EXPECT_LE(r.get_x() + r.get_width(), vw);
+            EXPECT_LE(r.get_y() + r.get_height(), vh);
+        }
+        p.Redraw();   // draws at the new size without trouble
+    }
+}
+
+TEST(Preview, ZoomStepsAndKeysKeepTheCurrentPage) {
+    TfrxReport report;
+    AddLabels(report, std::vector<std::string>(60, "PATCH 01"));
+    TShownPreview p(report);
+    TPreviewWindow& w = p.Window;
+    w.GoToPage(30);
+    struct TStep { const char* What; std::function<void()> Do; int Direction; };
+    const TStep steps[] = {
+        {"zoom in", [&] { w.ZoomIn(); }, +1},
+        {"+ key", [&] { SendKey(w, GDK_KEY_plus); }, +1},
+        {"zoom out", [&] { w.ZoomOut(); }, -1},
+        {"- key", [&] { SendKey(w, GDK_KEY_minus); }, -1},
+        {"- key on the keypad", [&] { SendKey(w, GDK_KEY_KP_Subtract); }, -1},
+    };
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(s.What);
+        const double before = w.Zoom();
+        s.Do();
+        test::Pump();
+        EXPECT_EQ(s.Direction > 0, w.Zoom() > before);
+        EXPECT_NE(w.Zoom(), before);
+        EXPECT_EQ(w.CurrentPage(), 30u);
+        // The current page stays in view.
+        const Gdk::Rectangle r = w.Canvas().PageRect(30);
+        EXPECT_GE(r.get_y(), 0);
+        EXPECT_LT(r.get_y(), w.Canvas().get_allocated_height());
+    }
+    w.ZoomActualSize();
+    EXPECT_DOUBLE_EQ(w.Zoom(), 1.0);
+    // Zoom stops at its limits instead of running away.
+    for (int i = 0; i < 40; ++i) w.ZoomOut();
+    EXPECT_DOUBLE_EQ(w.Zoom(), TPreviewCanvas::kMinZoom);
+    for (int i = 0; i < 40; ++i) w.ZoomIn();
+    EXPECT_DOUBLE_EQ(w.Zoom(), TPreviewCanvas::kMaxZoom);
+}
+
+// ---------------------------------------------------------------- find
+
+// The number of highlight-yellow pixels inside a page's rectangle on screen.
+int YellowPixelsOn(TPreviewWindow& w, std::size_t page) {
+    TPreviewCanvas& c = w.Canvas();
+    const int vw = c.get_allocated_width(), vh = c.get_allocated_height();
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, vw, vh);
+    auto cr = Cairo::Context::create(surface);
+    c.DrawView(cr, 0, 0, vw, vh);
+    surface->flush();
+    const Gdk::Rectangle r = c.PageRect(page);
+    int yellow = 0;
+    for (int y = std::max(0, r.get_y()); y < std::min(vh, r.get_y() + r.get_height()); ++y)
+        for (int x = std::max(0, r.get_x()); x < std::min(vw, r.get_x() + r.get_width()); ++x) {
+            const auto* px = reinterpret_cast<const uint32_t*>(surface->get_data() + y * surface->get_stride()) + x;
+            const int red = (*px >> 16) & 0xff, green = (*px >> 8) & 0xff, blue = *px & 0xff;
+            if (red > 200 && green > 150 && blue < 80) ++yellow;
+        }
+    return yellow;
+}
+
+TEST(Preview, FindHighlightsHitsAndMovesBetweenTheirPages) {
+    std::vector<std::string> texts(40, "PATCH 07");
+    texts[5] = "RACK NEEDLE 5";
+    texts[22] = "the needle";
+    texts[31] = "Needles";
+    TfrxReport report;
+    AddLabels(report, texts);
+    TScriptedSeam ui;
+    TShownPreview p(report);
+    TPreviewWindow& w = p.Window;
+
+    // Typed into the search field and confirmed with Enter, as a user does.
+    SendKey(w, GDK_KEY_f, GDK_CONTROL_MASK);
+    EXPECT_TRUE(w.SearchEntry().has_focus());
+    w.SearchEntry().set_text("nEEdle");
+    w.SearchEntry().activate();
+    EXPECT_EQ(w.FindHits(), (std::vector<std::size_t>{5, 22, 31}));
+    EXPECT_EQ(w.CurrentPage(), 5u);
+    EXPECT_EQ(w.FindStatusText(), "");
+    EXPECT_GT(YellowPixelsOn(w, 5), 100);
+    EXPECT_EQ(YellowPixelsOn(w, 6), 0);
+
+    struct TStep { const char* What; std::function<void()> Do; std::size_t Page; };
+    const TStep steps[] = {
+        {"Enter again", [&] { w.SearchEntry().activate(); }, 22},
+        {"next", [&] { w.FindNext(); }, 31},
+        {"next wraps to the first hit", [&] { w.FindNext(); }, 5},
+        {"previous wraps to the last hit", [&] { w.FindPrior(); }, 31},
+        {"Shift+Enter", [&] { SendKey(w, GDK_KEY_Return, GDK_SHIFT_MASK); }, 22},
+    };
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(s.What);
+        s.Do();
+        EXPECT_EQ(w.CurrentPage(), s.Page);
+        // Scrolled into view (near the end the view cannot bring it to the top).
+        const Gdk::Rectangle r = w.Canvas().PageRect(s.Page);
+        EXPECT_GE(r.get_y(), kGap - 1);
+        EXPECT_LE(r.get_y() + r.get_height(), w.Canvas().get_allocated_height());
+    }
+
+    // A search from the middle starts at the next hit from there on.
+    w.GoToPage(10);
+    EXPECT_TRUE(w.Find("NEEDLE"));
+    EXPECT_EQ(w.CurrentPage(), 22u);
+
+    // No hit: said so, nothing highlighted, the view stays where it was.
+    EXPECT_FALSE(w.Find("fibre"));
+    EXPECT_TRUE(w.FindHits().empty());
+    EXPECT_EQ(w.FindStatusText(), "Not found");
+    EXPECT_EQ(w.CurrentPage(), 22u);
+    EXPECT_EQ(YellowPixelsOn(w, 22), 0);
+    w.FindNext();
+    EXPECT_EQ(w.CurrentPage(), 22u);
+    EXPECT_TRUE(ui.Messages.empty());
+
+    // Clearing the field clears the state.
+    EXPECT_FALSE(w.Find(""));
+    EXPECT_EQ(w.FindStatusText(), "");
+}
+
+// ---------------------------------------------------------------- long reports
+
+TEST(Preview, ALongReportRendersOnlyTheVisiblePages) {
+    TfrxReport report;
+    std::vector<std::string> texts;
+    for (int i = 1; i <= 500; ++i) texts.push_back("CBG-KBTX OFSO " + std::to_string(i));
+    AddLabels(report, texts);
+    TShownPreview p(report);
+    TPreviewWindow& w = p.Window;
+    TPreviewCanvas& c = w.Canvas();
+    // Pages that fit into the view, plus one cut at each edge.
+    const double pitch = c.Layout().Top(1) - c.Layout().Top(0);
+    const std::size_t visible = static_cast<std::size_t>(std::ceil(c.get_allocated_height() / pitch)) + 2;
+    ASSERT_LT(visible, 60u);
+
+    constexpr long kAny = -1;
+    struct TStep { const char* What; std::function<void()> Do; long First, Last; };
+    const TStep steps[] = {
+        {"top", [] {}, 0, kAny},
+        {"end", [&] { SendKey(w, GDK_KEY_End); }, kAny, 500},
+        {"middle", [&] { w.GoToPage(250); }, 250, kAny},
+        {"first again", [&] { w.GoFirst(); }, 0, kAny},
+        {"scroll bar dragged to the end", [&] { c.VAdjustment()->set_value(c.VAdjustment()->get_upper()); }, kAny, 500},
+    };
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(s.What);
+        s.Do();
+        c.ResetRenderedPageCount();
+        const std::size_t drawsBefore = c.DrawCount();
+        p.Redraw();
+        const auto [first, last] = c.LastDrawnPages();
+        EXPECT_LE(last - first, visible);
+        EXPECT_GE(last - first, visible - 3);
+        if (s.First != kAny) { EXPECT_EQ(first, static_cast<std::size_t>(s.First)); }
+        if (s.Last != kAny) { EXPECT_EQ(last, static_cast<std::size_t>(s.Last)); }
+        EXPECT_LE(c.RenderedPageCount(), (c.DrawCount() - drawsBefore) * visible);
+    }
+    EXPECT_EQ(w.NavigatorText(), "Page " + std::to_string(c.PageAtTop() + 1) + " of 500");
+}
+
+TEST(Preview, LayoutFindsPagesByBinarySearch) {
+    TfrxReport report;
+    AddA4Pages(report, 3);
+    TPageLayout layout;
+    layout.Build(report, 0.5);
+    const double h = 297 * fr01cm * 0.5;
+    struct TCase { double Y0, Y1; std::size_t First, Last; };
+    const TCase cases[] = {
+        {0, kGap - 1, 0, 0},                              // the gap above the first page
+        {0, kGap, 0, 1},
+        {kGap + h + 1, kGap + h + kGap - 1, 0, 0},        // between two pages
+        {kGap + h / 2, kGap + h + kGap + 1, 0, 2},
+        {layout.ContentHeight() - 1, layout.ContentHeight() + 500, 0, 0},
+        {-100, layout.ContentHeight() + 100, 0, 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Y0) + ".." + std::to_string(c.Y1));
+        const auto r = layout.PagesIn(c.Y0, c.Y1);
+        EXPECT_EQ(r.second - r.first, c.Last - c.First);
+        if (c.Last > c.First) { EXPECT_EQ(r.first, c.First); }
+    }
+}
+
+// ---------------------------------------------------------------- export
+
+bool StartsWith(const std::string& path, const std::string& magic) {
+    std::ifstream f(path, std::ios::binary);
+    std::string head(magic.size(), '\0');
+    return f.read(head.data(), static_cast<std::streamsize>(head.size())) && head == magic;
+}
+
+TEST(Preview, ExportWritesFilesOrSaysWhyNotAndKeepsThePreview) {
+    TfrxReport report;
+    AddLabels(report, {"EXPORT 1", "EXPORT 2"});
+    TScriptedSeam ui;
+    TShownPreview p(report);
+    TPreviewWindow& w = p.Window;
+    w.GoLast();
+    char tmpl[] = "/tmp/qm-preview-XXXXXX";
+    const std::string dir = g_mkdtemp(tmpl);
+
+    struct TCase {
+        const char* What;
+        std::function<bool()> Export;
+        bool Ok;
+        std::vector<std::string> Files;   // what a success leaves, checked for its format
+    };
+    const TCase cases[] = {
+        {"PDF", [&] { return w.ExportPdfTo(dir + "/labels.pdf"); }, true, {dir + "/labels.pdf"}},
+        {"PNG", [&] { return w.ExportPngTo(dir); }, true, {dir + "/label-0001.png", dir + "/label-0002.png"}},
+        {"PDF into a missing folder", [&] { return w.ExportPdfTo(dir + "/missing/labels.pdf"); }, false, {}},
+        {"PNG into a missing folder", [&] { return w.ExportPngTo(dir + "/missing"); }, false, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        ui.Messages.clear();
+        EXPECT_EQ(c.Export(), c.Ok);
+        if (c.Ok) {
+            EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
+        } else {
+            ASSERT_EQ(ui.Messages.size(), 1u);
+            EXPECT_NE(ui.LastMessage().find("missing"), std::string::npos) << ui.LastMessage();
+        }
+        for (const auto& f : c.Files)
+            EXPECT_TRUE(StartsWith(f, c.Files.front().ends_with(".pdf") ? "%PDF" : "\x89PNG")) << f;
+        // The preview stays open on its pages, where the user was.
+        EXPECT_TRUE(w.get_visible());
+        EXPECT_EQ(w.NavigatorText(), "Page 2 of 2");
+        p.Redraw();
+        EXPECT_EQ(w.Canvas().LastDrawnPages().second, 2u);
+    }
+    for (const char* f : {"labels.pdf", "label-0001.png", "label-0002.png"}) g_remove((dir + "/" + f).c_str());
+    g_rmdir(dir.c_str());
+}
+
+// ---------------------------------------------------------------- empty report, modal run
+
+TEST(Preview, EmptyReportShowsNoPagesAndEveryCommandIsSafe) {
+    TfrxReport report;
+    TScriptedSeam ui;
+    TShownPreview p(report);
+    TPreviewWindow& w = p.Window;
+    EXPECT_EQ(w.NavigatorText(), "No pages");
+    const std::function<void()> commands[] = {
+        [&] { w.GoNext(); }, [&] { w.GoLast(); }, [&] { w.GoPrior(); }, [&] { w.ZoomPageWidth(); },
+        [&] { w.ZoomWholePage(); }, [&] { w.ZoomIn(); }, [&] { w.Find("x"); }, [&] { w.FindNext(); },
+        [&] { w.ShowOutline(true); }, [&] { w.Print(); },
+    };
+    for (const auto& command : commands) {
+        command();
+        p.Redraw();
+    }
+    EXPECT_EQ(w.NavigatorText(), "No pages");
+    EXPECT_EQ(w.Canvas().LastDrawnPages().second, 0u);
+    EXPECT_TRUE(w.OutlineEntries().empty());
+    EXPECT_TRUE(ui.Exceptions.empty());
+}
+
+// RunPreview blocks in its own loop until the window is closed.
+TEST(Preview, RunPreviewReturnsWhenTheUserCloses) {
+    struct TCase {
+        const char* What;
+        std::function<void(TPreviewWindow&)> Close;
+    };
+    const TCase cases[] = {
+        {"Escape", [](TPreviewWindow& w) { SendKey(w, GDK_KEY_Escape); }},
+        {"close box", [](TPreviewWindow& w) { test::SendDelete(w); }},
+        {"Close button (Alt+C)", [](TPreviewWindow& w) {
+             // the mnemonic, as the keyboard gives it
+             SendKey(w, GDK_KEY_c, GDK_MOD1_MASK);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TfrxReport report;
+        AddLabels(report, {"RUN 1"});
+        Gtk::Window parent;
+        parent.show();
+        bool closed = false;
+        auto poll = Glib::signal_timeout().connect(
+            [&] {
+                for (Gtk::Window* t : Gtk::Window::list_toplevels())
+                    if (auto* w = dynamic_cast<TPreviewWindow*>(t); w && w->get_mapped()) {
+                        EXPECT_EQ(w->get_transient_for(), &parent);
+                        EXPECT_TRUE(w->get_modal());
+                        closed = true;
+                        c.Close(*w);
+                        return false;
+                    }
+                return true;
+            },
+            20);
+        RunPreview(report, &parent);
+        poll.disconnect();
+        EXPECT_TRUE(closed);
+        parent.hide();
+    }
+}
+
+} // namespace
+} // namespace qm

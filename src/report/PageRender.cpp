@@ -41,12 +41,14 @@ bool Usable(double v) { return std::isfinite(v); }
 void DrawText(cairo_t* cr, const TfrxMemoView& m, double left, double top) {
     const double innerW = m.Width - 2 * m.GapX;
     const double innerH = m.Height - 2 * m.GapY;
-    if (m.WordWrap && innerW <= 0) return;   // no room for a single glyph
+    if (m.WordWrap && !(innerW > 0)) return;   // no room for a single glyph
 
     PangoLayout* layout =
         detail::TTextEngine::ForThisThread().Prepare(m.Text, m.Font.Name, m.Font.Size, m.Font.Bold);
     if (m.WordWrap) {
-        pango_layout_set_width(layout, static_cast<int>(innerW * PANGO_SCALE));
+        // Wider than Pango can count is as good as unlimited.
+        const double units = innerW * PANGO_SCALE;
+        pango_layout_set_width(layout, units < 1e9 ? static_cast<int>(units) : -1);
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(layout, m.HAlign == haRight    ? PANGO_ALIGN_RIGHT
                                            : m.HAlign == haCenter ? PANGO_ALIGN_CENTER
@@ -101,8 +103,10 @@ void RenderPage(cairo_t* cr, const TfrxReportPage& page, const TRenderOptions& o
         const TfrxMemoView& m = *cell;
         const double left = originX + page.LayoutLeft(m);
         const double top = originY + m.Top;
-        if (!Usable(left) || !Usable(top) || !Usable(m.Width) || !Usable(m.Height) || m.Width < 0 ||
-            m.Height < 0)
+        // A cell with impossible geometry is left out: handing such numbers
+        // to cairo would put the whole context, and so the document, in error.
+        if (!Usable(left) || !Usable(top) || !Usable(m.Width) || !Usable(m.Height) || !Usable(m.GapX) ||
+            !Usable(m.GapY) || !Usable(m.Frame.Width) || m.Width < 0 || m.Height < 0)
             continue;
 
         cairo_save(cr);
@@ -118,7 +122,7 @@ void RenderPage(cairo_t* cr, const TfrxReportPage& page, const TRenderOptions& o
         }
         cairo_restore(cr);
 
-        if (m.Frame.AllSides && m.Frame.Width > 0 && Usable(m.Frame.Width)) {
+        if (m.Frame.AllSides && m.Frame.Width > 0) {
             cairo_set_source_rgb(cr, 0, 0, 0);
             cairo_set_line_width(cr, m.Frame.Width);
             cairo_rectangle(cr, left, top, m.Width, m.Height);

@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -74,15 +75,19 @@ void AddA4(TfrxReport& r) {
     m.Text = "RXI";
 }
 
-// "Page    1 size: 113.386 x 25.5118 pts" for each page, from poppler's pdfinfo.
-std::vector<std::pair<double, double>> PdfPageSizes(const std::string& path, int pages) {
-    const std::string cmd = "pdfinfo -f 1 -l " + std::to_string(pages) + " '" + path + "' 2>&1";
-    FILE* f = popen(cmd.c_str(), "r");
+std::string RunCommand(const std::string& cmd) {
+    FILE* f = popen((cmd + " 2>&1").c_str(), "r");
     if (!f) return {};
     std::string out;
     char buf[4096];
     while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
     pclose(f);
+    return out;
+}
+
+// "Page    1 size: 113.386 x 25.5118 pts" for each page, from poppler's pdfinfo.
+std::vector<std::pair<double, double>> PdfPageSizes(const std::string& path, int pages) {
+    const std::string out = RunCommand("pdfinfo -f 1 -l " + std::to_string(pages) + " '" + path + "'");
     std::vector<std::pair<double, double>> sizes;
     const std::regex re(R"(Page\s+\d+ size:\s+([0-9.]+) x ([0-9.]+) pts)");
     for (std::sregex_iterator it(out.begin(), out.end(), re), end; it != end; ++it)
@@ -233,6 +238,36 @@ TEST(ReportExport, FailureHalfWayLeavesTheOldFileInPlace) {
     // Without the limit the same export replaces the old file.
     ExportPdf(r, pdf);
     EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
+}
+
+TEST(ReportExport, CellsWithImpossibleNumbersDoNotSpoilTheDocument) {
+    TfrxReport r;
+    AddTape(r, 40, 9, "kept");
+    TfrxReportPage& p = r.Page(0);
+    struct TOdd { double left, width, gapX, frame; int size; };
+    const TOdd odd[] = {
+        {NAN, 10, 1, 1, 10},   {INFINITY, 10, 1, 1, 10}, {0, -5, 1, 1, 10},  {0, 1e12, 1, 1, 10},
+        {0, 10, NAN, 1, 10},   {0, 10, 1, NAN, 10},      {0, 10, 1e300, 1, 10}, {0, 10, 1, 1, -3},
+        {0, 10, 1, 1, 1000000}, {-1e9, 10, 1, 1, 10},
+    };
+    for (const auto& o : odd)
+        for (bool wrap : {true, false}) {
+            TfrxMemoView& m = p.AddMemo();
+            m.WordWrap = wrap;
+            m.SetBounds(o.left, 0, o.width, 20);
+            m.GapX = o.gapX;
+            m.Frame.AllSides = true;
+            m.Frame.Width = o.frame;
+            m.Font.Size = o.size;
+            m.Text = "odd";
+        }
+    TTempDir dir;
+    ASSERT_NO_THROW(ExportPdf(r, dir / "odd.pdf"));
+    const auto sizes = PdfPageSizes(dir / "odd.pdf", 1);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_NEAR(sizes[0].first, Pt(40), 0.01);
+    EXPECT_NE(RunCommand("pdftotext '" + (dir / "odd.pdf") + "' -").find("kept"), std::string::npos);
+    ASSERT_NO_THROW(ExportPng(r, dir.Str(), 96));
 }
 
 TEST(ReportExport, EmptyReportIsRefused) {

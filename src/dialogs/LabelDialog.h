@@ -16,6 +16,7 @@
 #pragma once
 
 #include <gtkmm.h>
+#include <functional>
 #include <memory>
 #include <string>
 

@@ -24,6 +24,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
@@ -163,6 +164,38 @@ void CheckReady(const cups_dest_t& dest) {
                            ". Enable it in the system's printer settings and print again.");
 }
 
+// Create-Job, then the PDF as its one document. Returns the job id, or 0
+// with the server's answer in why; a job that was created but did not get
+// its document is cancelled.
+int SubmitPdf(http_t* http, const char* printer, const std::string& path, const std::string& title,
+              const TOptions& options, std::string& why) {
+    int id = cupsCreateJob(http, printer, title.c_str(), options.Count, options.List);
+    if (id <= 0) {
+        why = cupsLastErrorString();
+        return 0;
+    }
+    bool ok = false;
+    if (cupsStartDocument(http, printer, id, title.c_str(), CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE) {
+        ok = true;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buf[65536];
+            std::size_t n;
+            while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+                ok = cupsWriteRequestData(http, buf, n) == HTTP_STATUS_CONTINUE;
+            ok = ok && !std::ferror(f);
+            std::fclose(f);
+        } else {
+            ok = false;
+        }
+        // Finished in every case, so that the request is complete and the connection stays usable.
+        ok = cupsFinishDocument(http, printer) == IPP_STATUS_OK && ok;
+    }
+    if (ok) return id;
+    why = cupsLastErrorString();
+    cupsCancelJob2(http, printer, id, 0);
+    return 0;
+}
+
 } // namespace
 
 std::vector<int> PrintReport(const TfrxReport& report, const TPrintRequest& request) {
@@ -209,11 +242,12 @@ std::vector<int> PrintReport(const TfrxReport& report, const TPrintRequest& requ
 
         TTempPdf pdf;
         ExportPdfPages(report, job.Pages, pdf.Path);
-        int id = cupsPrintFile2(http.get(), dest->name, pdf.Path.c_str(), request.Title.c_str(),
-                                options.Count, options.List);
+        std::string why;
+        int id = SubmitPdf(http.get(), dest->name, pdf.Path, request.Title, options, why);
         if (id <= 0) {
+            while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
             std::string msg = "The print server refused the job for the printer " + Quoted(dest->name) +
-                              ": " + cupsLastErrorString() + ".";
+                              ": " + why + ".";
             if (!ids.empty())
                 msg += " The pages before page " + std::to_string(job.Pages.front() + 1) + " were already sent (" +
                        std::to_string(ids.size()) + " of " + std::to_string(jobs.size()) + " jobs).";

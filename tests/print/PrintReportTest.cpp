@@ -135,7 +135,7 @@ TEST_F(PrintReportTest, FaultsAreReportedAndLoseNothing) {
         {RigSocket(), "qm-stopped", "The printer \"qm-stopped\" is stopped"},
         {RigSocket(), "qm-rejecting", "The printer \"qm-rejecting\" is not accepting jobs"},
         {RigSocket(), "qm-missing", "The printer \"qm-missing\" does not exist on the print server " + RigSocket()},
-        {RigSocket(), "qm-refuse", "The print server refused the job for the printer \"qm-refuse\": "},
+        {RigSocket(), "qm-refuse", "The print server refused the job for the printer \"qm-refuse\": Not allowed to print."},
     };
     TfrxReport report;
     AddTapePage(report, 9, 40, "KEEP ME");

@@ -70,7 +70,8 @@ public:
     }
 
     // Width of the text in the cell's font, plus GapX on each side, plus the
-    // widths of the left and right frame lines, rounded to whole report units.
+    // widths of the left and right frame lines, rounded to whole report units
+    // (halves up: 273.5 gives 274).
     double CalcWidth() const;
 };
 

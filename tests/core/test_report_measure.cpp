@@ -3,7 +3,9 @@
 #include "report/ReportModel.h"
 #include "report/TextMeasure.h"
 
+#include <cairo-pdf.h>
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 namespace qm {
 namespace {
@@ -21,6 +23,43 @@ TEST(ReportMeasure, KnownTextHasItsKnownWidth) {
     EXPECT_GT(MeasureTextWidth("CBG-KBTX OFSO 0001 (24)", kDefaultFontFamily, 16, true),
               MeasureTextWidth("CBG-KBTX OFSO 0001 (24)", kDefaultFontFamily, 16, false) + 2);
     EXPECT_EQ(MeasureTextWidth("", kDefaultFontFamily, 16, false), 0.0);
+}
+
+// Width of the text in a context made for the given surface, as a window or
+// a printer would make it, after the stable settings were applied to it.
+double WidthOnSurface(cairo_surface_t* surface, const char* text) {
+    cairo_t* cr = cairo_create(surface);
+    // Start from what a screen would ask for: hinting on, a display's dpi.
+    cairo_font_options_t* hinted = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(hinted, CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_hint_style(hinted, CAIRO_HINT_STYLE_FULL);
+    cairo_set_font_options(cr, hinted);
+    cairo_font_options_destroy(hinted);
+    PangoContext* ctx = pango_cairo_create_context(cr);
+    pango_cairo_context_set_resolution(ctx, 120);
+    ApplyStableTextSettings(ctx);
+    PangoLayout* layout = pango_layout_new(ctx);
+    PangoFontDescription* font = pango_font_description_from_string("Nimbus Sans L 16");
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_text(layout, text, -1);
+    int w = 0, h = 0;
+    pango_layout_get_size(layout, &w, &h);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    g_object_unref(ctx);
+    cairo_destroy(cr);
+    return static_cast<double>(w) / PANGO_SCALE;
+}
+
+TEST(ReportMeasure, StableSettingsGiveTheSameWidthOnEverySurface) {
+    const char* text = "CBG-KBTX OFSO 0001 (24)";
+    const double expected = MeasureTextWidth(text, kDefaultFontFamily, 16, false);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+    cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(nullptr, nullptr, 100, 100);
+    EXPECT_DOUBLE_EQ(WidthOnSurface(image, text), expected);
+    EXPECT_DOUBLE_EQ(WidthOnSurface(pdf, text), expected);
+    cairo_surface_destroy(pdf);
+    cairo_surface_destroy(image);
 }
 
 TEST(ReportMeasure, WidthScalesWithTheFontSize) {

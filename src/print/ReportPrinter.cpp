@@ -77,7 +77,11 @@ using THttp = std::unique_ptr<http_t, THttpCloser>;
 struct TDests {
     int Count = 0;
     cups_dest_t* List = nullptr;
-    ~TDests() { cupsFreeDests(Count, List); }
+    cups_dest_t* Named = nullptr;   // a queue asked for by name that the list leaves out
+    ~TDests() {
+        cupsFreeDests(Count, List);
+        if (Named) cupsFreeDests(1, Named);
+    }
 };
 
 struct TOptions {
@@ -128,7 +132,7 @@ std::vector<TJobPages> GroupPages(const TfrxReport& report, const std::vector<st
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-const cups_dest_t* FindDest(const TDests& dests, const std::string& printer, const std::string& server) {
+const cups_dest_t* FindDest(http_t* http, TDests& dests, const std::string& printer, const std::string& server) {
     if (printer.empty()) {
         const cups_dest_t* d = cupsGetDest(nullptr, nullptr, dests.Count, dests.List);
         if (d) return d;
@@ -145,6 +149,11 @@ const cups_dest_t* FindDest(const TDests& dests, const std::string& printer, con
     }
     const cups_dest_t* d = cupsGetDest(name.c_str(), instance.empty() ? nullptr : instance.c_str(),
                                        dests.Count, dests.List);
+    // The server lists only the queues the user may print to; ask for the
+    // queue itself so that a queue closed to this user gets the server's own
+    // refusal rather than "does not exist".
+    if (!d)
+        d = dests.Named = cupsGetNamedDest(http, name.c_str(), instance.empty() ? nullptr : instance.c_str());
     if (!d)
         throw EReportError("The printer " + Quoted(printer) + " does not exist on the print server " +
                            server + ".");
@@ -223,7 +232,7 @@ std::vector<int> PrintReport(const TfrxReport& report, const TPrintRequest& requ
     if (dests.Count == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
         throw EReportError("The print server " + server + " did not list its printers: " +
                            cupsLastErrorString());
-    const cups_dest_t* dest = FindDest(dests, request.Printer, server);
+    const cups_dest_t* dest = FindDest(http.get(), dests, request.Printer, server);
     CheckReady(*dest);
 
     const std::vector<TJobPages> jobs = GroupPages(report, pages);

@@ -1,6 +1,9 @@
 // Export of a report to files. A target never holds a half-written file: the
 // data is written beside it and renamed into place; a failure leaves the
-// target as it was and throws EReportError with a message naming the file.
+// target as it was and throws EReportError with a message naming the file
+// ("Cannot write \"/x/y.pdf\": Permission denied"). An empty report, a page
+// index out of range or a page without a usable paper size is refused before
+// anything is written.
 #pragma once
 
 #include <string>
@@ -16,7 +19,9 @@ void ExportPdf(const TfrxReport& report, const std::string& path);
 // The given pages only (0-based indices, in the order given).
 void ExportPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pages, const std::string& path);
 
-// One PNG per page, "<dir>/<prefix>0001.png", ... at the given resolution.
+// One PNG per page, "<dir>/<prefix>0001.png", ... at the given resolution:
+// the paper's size at dpi rounded to whole pixels (40 x 9 mm at 300 dpi is
+// 472 x 106), white paper.
 // Returns the files written.
 std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& dir,
                                    double dpi = 300, const std::string& prefix = "label-");

@@ -86,6 +86,13 @@ drawer3m::TControls TFiber_3MDrawer::ReadControls() {
 }
 
 bool TFiber_3MDrawer::CheckInput() {
+    // A distance typed in a form the edit does not take would otherwise go
+    // out as the last good value, unseen when OK is pressed with Enter.
+    if (chbx_EndPointInfo.get_active() && !jce_Distance.TextIsValid()) {
+        Ui().ShowMessage("\"" + jce_Distance.Entry().get_text() + "\" is not a valid distance");
+        FocusControl("jce_Distance");
+        return false;
+    }
     const auto refusal = drawer3m::Check(ReadControls());
     if (!refusal)
         return true;

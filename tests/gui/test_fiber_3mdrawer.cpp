@@ -187,6 +187,9 @@ TEST(Fiber3MDrawerDialog, RefusalShowsItsMessageAndFocusesTheControl) {
         {"distanceNo", [](TFiber_3MDrawer& d) { d.jce_Distance.SetValue({}); }, "", "jce_Distance"},
         {"drawer", [](TFiber_3MDrawer& d) { SetSpinValue(d.spin_DrawerNo, -1); }, "Drawer No must be more than 0",
          "spin_DrawerNo"},
+        // Five decimals are more than the edit takes: refused, not replaced by the last value.
+        {"distanceText", [](TFiber_3MDrawer& d) { d.jce_Distance.Entry().set_text("1.23456"); },
+         "\"1.23456\" is not a valid distance", "jce_Distance"},
     };
     TRec_3MDrawer rec;
     rec.StacA = "CBG";
@@ -243,11 +246,11 @@ TEST(Fiber3MDrawerDialog, KeptRecordFollowsOkAndIgnoresCancel) {
     };
     TRec_3MDrawer kept;
 
-    // Cancel after changing entries: the record comes back as it went in.
+    // Cancel (Escape) after changing entries: the record comes back as it went in.
     test::AnswerDialog([](Gtk::Dialog& dlg) {
         auto& d = dynamic_cast<TFiber_3MDrawer&>(dlg);
         TypeSiteExample(d);
-        d.Get<Gtk::Button>("btn_Cancel").clicked();
+        SendKey(d, GDK_KEY_Escape);
     });
     EXPECT_EQ(TFiber_3MDrawer::Execute(kept), mrCancel);
     EXPECT_TRUE(test::AnswerWasGiven());
@@ -258,7 +261,8 @@ TEST(Fiber3MDrawerDialog, KeptRecordFollowsOkAndIgnoresCancel) {
     test::AnswerDialog([](Gtk::Dialog& dlg) {
         auto& d = dynamic_cast<TFiber_3MDrawer&>(dlg);
         TypeSiteExample(d);
-        d.Get<Gtk::Button>("btn_Ok").clicked();
+        d.spin_DrawerNo.grab_focus();
+        SendKey(d, GDK_KEY_Return);   // Enter presses OK
     });
     EXPECT_EQ(TFiber_3MDrawer::Execute(kept), mrOk);
     EXPECT_EQ(previewed, (std::vector<std::string>{"CBG-KBTX OFSO 0001 (24)", "CBG-KBTX OFSO 0001 (24)",

@@ -3,6 +3,9 @@
 #include "about/uVersionInfo.h"
 #include "app/Forms.h"
 #include "app/OutlookBar.h"
+#include "dialogs/uFiber_3MDrawer.h"
+#include "dialogs/uFiber_IFC.h"
+#include "dialogs/uFiber_Tails.h"
 #include "report/Seam.h"
 
 namespace qm {
@@ -163,15 +166,15 @@ void TMain::act_AboutExecute() {
 }
 
 void TMain::act_3mDrawerExecute() {
-    // wired with its dialog
+    TFiber_3MDrawer::Execute(F3MDrawer);
 }
 
 void TMain::act_TailsExecute() {
-    // wired with its dialog
+    TFiber_Tails::Execute(FTails);
 }
 
 void TMain::act_IfcCableExecute() {
-    // wired with its dialog
+    TFiber_IFC::Execute(FIFC);
 }
 
 void TMain::act_ATNShelfExecute() {}

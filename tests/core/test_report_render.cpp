@@ -269,6 +269,36 @@ TEST(ReportRender, PaperIsWhiteOnlyWhenAsked) {
     EXPECT_EQ(TDrawn(p, bare).Pixel(3, 3) >> 24, 0u);
 }
 
+TEST(ReportRender, CallerContextIsLeftAsItWas) {
+    TfrxReport r;
+    TfrxReportPage& p = TestPage(r);
+    TfrxMemoView& m = p.AddMemo();
+    m.SetBounds(0, 0, 50, 20);
+    m.Frame.AllSides = true;
+    m.Text = "x";
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 50, 50);
+    cairo_t* cr = cairo_create(s);
+    cairo_translate(cr, 7, 9);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_set_line_width(cr, 3);
+    TRenderOptions opt;
+    opt.Scale = 0.25;
+    RenderPage(cr, p, opt);
+    cairo_matrix_t mtx;
+    cairo_get_matrix(cr, &mtx);
+    EXPECT_EQ(mtx.x0, 7);
+    EXPECT_EQ(mtx.y0, 9);
+    EXPECT_EQ(mtx.xx, 1);
+    EXPECT_EQ(cairo_get_line_width(cr), 3);
+    double red = -1, green = -1, blue = -1, alpha = -1;
+    cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha);
+    EXPECT_EQ(blue, 1);
+    EXPECT_EQ(red, 0);
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+}
+
 TEST(ReportRender, AnyTextIsDrawnMeasuredAndListedWithoutHarm) {
     std::string longText;
     for (int i = 0; i < 1000; ++i) longText += "0123456789";

@@ -119,10 +119,17 @@ TPreviewWindow::TPreviewWindow(TfrxReport& report, Gtk::Window* parent)
     add(FRoot);
 
     FCanvas.VAdjustment()->signal_value_changed().connect(sigc::mem_fun(*this, &TPreviewWindow::OnScrolled));
+    // The horizontal bar only when the pages are wider than the view.
+    FCanvas.HAdjustment()->signal_changed().connect([this] {
+        auto h = FCanvas.HAdjustment();
+        FHScroll.set_visible(h->get_upper() - h->get_page_size() > 0.5);
+    });
+    FCanvas.signal_size_allocate().connect([this](Gtk::Allocation&) { ApplyFit(); }, true);
     FCanvas.signal_page_clicked().connect([this](std::size_t page) { SetCurrent(page, false); });
     FCanvas.signal_zoom_step().connect([this](int step) { step > 0 ? ZoomIn() : ZoomOut(); });
 
     FRoot.show_all();
+    FHScroll.hide();
     UpdateState();
 }
 
@@ -147,10 +154,26 @@ Gtk::Button& TPreviewWindow::AddButton(Gtk::Box& box, Gtk::Button& button, const
     return button;
 }
 
+void TPreviewWindow::AddMenu(Gtk::MenuButton& button, Gtk::Menu& menu, const std::string& tooltip,
+                             std::initializer_list<std::pair<const char*, std::function<void()>>> items) {
+    button.set_use_underline(true);
+    button.set_relief(Gtk::RELIEF_NONE);
+    button.set_focus_on_click(false);
+    button.set_tooltip_text(tooltip);
+    for (const auto& [label, action] : items) {
+        auto* item = Gtk::make_managed<Gtk::MenuItem>(label, true);
+        item->signal_activate().connect(action);
+        menu.append(*item);
+    }
+    menu.show_all();
+    button.set_popup(menu);
+    FToolbar.pack_start(button, false, false);
+}
+
 void TPreviewWindow::BuildToolbar() {
     auto separator = [this] {
         auto* s = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_VERTICAL);
-        FToolbar.pack_start(*s, false, false, 2);
+        FToolbar.pack_start(*s, false, false, 1);
     };
     FToolbar.set_border_width(2);
 
@@ -160,41 +183,31 @@ void TPreviewWindow::BuildToolbar() {
         .signal_clicked().connect([this] { PageSetup(); });
 
     FExport.set_label("_Export");
-    FExport.set_use_underline(true);
-    FExport.set_relief(Gtk::RELIEF_NONE);
-    FExport.set_tooltip_text("Save the report as PDF or as PNG images");
-    auto* pdf = Gtk::make_managed<Gtk::MenuItem>("_PDF…", true);
-    auto* png = Gtk::make_managed<Gtk::MenuItem>("P_NG images…", true);
-    pdf->signal_activate().connect(sigc::mem_fun(*this, &TPreviewWindow::btn_ExportPdfClick));
-    png->signal_activate().connect(sigc::mem_fun(*this, &TPreviewWindow::btn_ExportPngClick));
-    FExportMenu.append(*pdf);
-    FExportMenu.append(*png);
-    FExportMenu.show_all();
-    FExport.set_popup(FExportMenu);
-    FToolbar.pack_start(FExport, false, false);
+    AddMenu(FExport, FExportMenu, "Save the report as PDF or as PNG images",
+            {{"_PDF…", [this] { btn_ExportPdfClick(); }}, {"P_NG images…", [this] { btn_ExportPngClick(); }}});
     separator();
 
     AddButton(FToolbar, FFirst, "go-first", "", "First page (Home)").signal_clicked().connect([this] { GoFirst(); });
     AddButton(FToolbar, FPrior, "go-previous", "", "Previous page (Page Up)").signal_clicked().connect([this] { GoPrior(); });
-    FNavigator.set_width_chars(16);
+    FNavigator.set_width_chars(15);
     FToolbar.pack_start(FNavigator, false, false);
     AddButton(FToolbar, FNext, "go-next", "", "Next page (Page Down)").signal_clicked().connect([this] { GoNext(); });
     AddButton(FToolbar, FLast, "go-last", "", "Last page (End)").signal_clicked().connect([this] { GoLast(); });
     separator();
 
     AddButton(FToolbar, FZoomOut, "zoom-out", "", "Zoom out (-)").signal_clicked().connect([this] { ZoomOut(); });
-    FZoomLabel.set_width_chars(7);
-    FToolbar.pack_start(FZoomLabel, false, false);
+    AddMenu(FZoomMenu, FZoomItems, "Zoom",
+            {{"Zoom _in", [this] { ZoomIn(); }},
+             {"Zoom _out", [this] { ZoomOut(); }},
+             {"_100 %", [this] { ZoomActualSize(); }},
+             {"Page _width", [this] { ZoomPageWidth(); }},
+             {"W_hole page", [this] { ZoomWholePage(); }}});
     AddButton(FToolbar, FZoomIn, "zoom-in", "", "Zoom in (+)").signal_clicked().connect([this] { ZoomIn(); });
-    AddButton(FToolbar, FZoomActual, nullptr, "_100 %", "Real size").signal_clicked().connect([this] { ZoomActualSize(); });
-    AddButton(FToolbar, FZoomWidth, nullptr, "Page _width", "Fit the page's width into the window")
-        .signal_clicked().connect([this] { ZoomPageWidth(); });
-    AddButton(FToolbar, FZoomPage, nullptr, "W_hole page", "Fit the whole page into the window")
-        .signal_clicked().connect([this] { ZoomWholePage(); });
     separator();
 
-    FSearch.set_placeholder_text("Find text (Ctrl+F)");
-    FSearch.set_width_chars(18);
+    FSearch.set_placeholder_text("Find");
+    FSearch.set_tooltip_text("Find text in the labels (Ctrl+F)");
+    FSearch.set_width_chars(14);
     FSearch.get_accessible()->set_name("Find");
     FSearch.signal_search_changed().connect(sigc::mem_fun(*this, &TPreviewWindow::OnSearchChanged));
     FSearch.signal_activate().connect([this] {
@@ -260,7 +273,7 @@ void TPreviewWindow::UpdateState() {
     FLast.set_sensitive(FCurrent + 1 < n);
     FPrint.set_sensitive(n > 0);
     FExport.set_sensitive(n > 0);
-    FZoomLabel.set_text(std::to_string(static_cast<long>(std::lround(Zoom() * 100))) + " %");
+    FZoomMenu.set_label("_Zoom " + std::to_string(static_cast<long>(std::lround(Zoom() * 100))) + " %");
     FZoomOut.set_sensitive(Zoom() > TPreviewCanvas::kMinZoom * 1.0001);
     FZoomIn.set_sensitive(Zoom() < TPreviewCanvas::kMaxZoom * 0.9999);
     FFindPrior.set_sensitive(!FHits.empty());
@@ -306,10 +319,19 @@ void TPreviewWindow::GoToPage(std::size_t page) { SetCurrent(page, true); }
 // ---------------------------------------------------------------- zoom
 
 void TPreviewWindow::SetZoom(double zoom) {
+    FFit = TFit::None;
     FSyncing = true;
     FCanvas.SetZoom(zoom, FCurrent);
     FSyncing = false;
     UpdateState();
+}
+
+void TPreviewWindow::ApplyFit() {
+    if (FFit == TFit::None) return;
+    FSyncing = true;
+    FCanvas.SetZoom(FFit == TFit::Width ? FCanvas.FitWidthZoom(FCurrent) : FCanvas.FitPageZoom(FCurrent), FCurrent);
+    FSyncing = false;
+    SetCurrent(FCurrent, true);
 }
 
 void TPreviewWindow::ZoomIn() {
@@ -329,13 +351,13 @@ void TPreviewWindow::ZoomOut() {
 void TPreviewWindow::ZoomActualSize() { SetZoom(1.0); }
 
 void TPreviewWindow::ZoomPageWidth() {
-    SetZoom(FCanvas.FitWidthZoom(FCurrent));
-    SetCurrent(FCurrent, true);
+    FFit = TFit::Width;
+    ApplyFit();
 }
 
 void TPreviewWindow::ZoomWholePage() {
-    SetZoom(FCanvas.FitPageZoom(FCurrent));
-    SetCurrent(FCurrent, true);
+    FFit = TFit::Page;
+    ApplyFit();
 }
 
 // ---------------------------------------------------------------- find
@@ -422,7 +444,8 @@ void TPreviewWindow::ShowOutline(bool show) {
     }
     if (show) {
         BuildOutline();
-        FOutlineScroll.show_all();
+        FOutline.show();
+        FOutlineScroll.show();
         UpdateState();
     } else {
         FOutlineScroll.hide();

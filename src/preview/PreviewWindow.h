@@ -18,6 +18,9 @@
 #include <gtkmm/window.h>
 
 #include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -56,8 +59,10 @@ public:
     void ZoomIn();
     void ZoomOut();
     void ZoomActualSize();
-    void ZoomPageWidth();    // the current page's width fills the view
-    void ZoomWholePage();    // the whole current page fits into the view
+    // The current page's width fills the view / the whole current page fits
+    // into it; the fit is kept when the view changes size, until another zoom.
+    void ZoomPageWidth();
+    void ZoomWholePage();
 
     // ------------------------------------------------------------ find
     // Looks for the text (case-insensitive) in the cells of all pages,
@@ -96,6 +101,8 @@ protected:
     bool on_delete_event(GdkEventAny* event) override;
 
 private:
+    void AddMenu(Gtk::MenuButton& button, Gtk::Menu& menu, const std::string& tooltip,
+                 std::initializer_list<std::pair<const char*, std::function<void()>>> items);
     Gtk::Button& AddButton(Gtk::Box& box, Gtk::Button& button, const char* icon,
                            const std::string& label, const std::string& tooltip);
     void BuildToolbar();
@@ -112,14 +119,16 @@ private:
     std::size_t FCurrent = 0;
     std::vector<std::size_t> FHits;
     bool FSyncing = false;     // true while the view follows a change we made
+    enum class TFit { None, Width, Page } FFit = TFit::None;
+    void ApplyFit();
 
     Gtk::Box FRoot{Gtk::ORIENTATION_VERTICAL};
-    Gtk::Box FToolbar{Gtk::ORIENTATION_HORIZONTAL, 4};
+    Gtk::Box FToolbar{Gtk::ORIENTATION_HORIZONTAL, 2};
     Gtk::Button FPrint, FPageSetup, FFirst, FPrior, FNext, FLast, FZoomOut, FZoomIn;
-    Gtk::Button FZoomActual, FZoomWidth, FZoomPage, FFindPrior, FFindNext, FClose;
-    Gtk::MenuButton FExport;
-    Gtk::Menu FExportMenu;
-    Gtk::Label FNavigator, FZoomLabel, FFindStatus;
+    Gtk::Button FFindPrior, FFindNext, FClose;
+    Gtk::MenuButton FExport, FZoomMenu;
+    Gtk::Menu FExportMenu, FZoomItems;
+    Gtk::Label FNavigator, FFindStatus;
     Gtk::SearchEntry FSearch;
     Gtk::ToggleButton FOutlineButton;
 

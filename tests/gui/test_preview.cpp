@@ -96,8 +96,10 @@ TEST(Preview, OpensModalAtRealSizeOnThePageCount) {
     const Gdk::Rectangle r = p.Window.Canvas().PageRect(0);
     EXPECT_NEAR(r.get_width(), 40 * fr01cm, 1.0);
     EXPECT_NEAR(r.get_height(), 9 * fr01cm, 1.0);
-    // The window opens as large as the screen's work area.
+    // The window opens as large as the screen's work area, and its toolbar
+    // does not make it wider than the screen.
     EXPECT_GT(p.Window.get_width(), 1000);
+    EXPECT_LE(p.Window.get_width(), p.Window.get_screen()->get_width());
 }
 
 TEST(Preview, NavigatorMovesAndScrollsToThePage) {
@@ -137,6 +139,7 @@ TEST(Preview, NavigatorMovesAndScrollsToThePage) {
 
     // The outline lists every page with its size; picking a row moves there.
     ASSERT_TRUE(w.OutlineShown());
+    EXPECT_TRUE(RunUntil([&] { return w.OutlineView().get_mapped(); }));
     const auto entries = w.OutlineEntries();
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[2], "Page 3 (210.0 × 297.0 mm)");
@@ -190,6 +193,14 @@ TEST(Preview, FittingZoomsFitTheCurrentPageIntoTheView) {
             EXPECT_LE(r.get_y() + r.get_height(), vh);
         }
         p.Redraw();   // draws at the new size without trouble
+
+        // The fit holds when the view narrows (the outline opens beside it).
+        w.ShowOutline(true);
+        ASSERT_TRUE(RunUntil([&] { return w.Canvas().get_allocated_width() < vw; }));
+        const double narrower = w.Canvas().get_allocated_width();
+        const Gdk::Rectangle after = w.Canvas().PageRect(0);
+        if (c.WidthBinds) { EXPECT_NEAR(after.get_width(), narrower - 2 * kGap, 1.0); }
+        EXPECT_LE(after.get_x() + after.get_width(), narrower);
     }
 }
 

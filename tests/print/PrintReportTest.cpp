@@ -130,6 +130,7 @@ TEST_F(PrintReportTest, FaultsAreReportedAndLoseNothing) {
         std::string Server, Printer, Message;
     } cases[] = {
         {EmptyRigSocket(), "", "No printer is configured on the print server " + EmptyRigSocket()},
+        {NoDefaultRigSocket(), "", "No default printer is set on the print server " + NoDefaultRigSocket()},
         {dead, "", "Cannot reach the print server (CUPS) at " + dead + ". Check that CUPS is running."},
         {dead, "qm-pdf", "Cannot reach the print server (CUPS) at " + dead},
         {RigSocket(), "qm-stopped", "The printer \"qm-stopped\" is stopped"},
@@ -143,7 +144,7 @@ TEST_F(PrintReportTest, FaultsAreReportedAndLoseNothing) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.Server + " / " + c.Printer);
         TUseServer use(c.Server);
-        std::set<std::string> before = OutFiles(c.Printer.empty() ? "qm-pdf" : c.Printer);
+        std::set<std::string> before = AllOutFiles();
         TPrintRequest req;
         req.Printer = c.Printer;
         try {
@@ -152,7 +153,7 @@ TEST_F(PrintReportTest, FaultsAreReportedAndLoseNothing) {
         } catch (const EReportError& e) {
             EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
         }
-        EXPECT_EQ(OutFiles(c.Printer.empty() ? "qm-pdf" : c.Printer), before);
+        EXPECT_EQ(AllOutFiles(), before);
         ASSERT_EQ(report.PageCount(), 2u);
         EXPECT_EQ(report.Page(0).PaperWidth, 40);
         EXPECT_EQ(report.Page(1).Memos().front()->Text, "AND ME");
@@ -174,7 +175,7 @@ TEST_F(PrintReportTest, RequestsThatCannotBePrintedAreRefusedBeforeSending) {
         {&one, noCopies, "The number of copies must be at least 1."},
         {&one, badPage, "Page 2 does not exist: the report has 1 page."},
     };
-    std::set<std::string> before = OutFiles("qm-pdf");
+    std::set<std::string> before = AllOutFiles();
     for (auto& c : cases) {
         try {
             PrintReport(*c.Report, c.Req);
@@ -183,7 +184,7 @@ TEST_F(PrintReportTest, RequestsThatCannotBePrintedAreRefusedBeforeSending) {
             EXPECT_EQ(std::string(e.what()), c.Message);
         }
     }
-    EXPECT_EQ(OutFiles("qm-pdf"), before);
+    EXPECT_EQ(AllOutFiles(), before);
 }
 
 } // namespace

@@ -26,7 +26,8 @@ inline std::string RigDir() {
     return d && *d ? d : "/tmp/quillmark-cups-test/run";
 }
 inline std::string RigSocket() { return RigDir() + "/cups.sock"; }
-inline std::string EmptyRigSocket() { return RigDir() + "/empty/cups.sock"; }
+inline std::string EmptyRigSocket() { return RigDir() + "/empty/cups.sock"; }       // no queue
+inline std::string NoDefaultRigSocket() { return RigDir() + "/nodefault/cups.sock"; } // no default queue
 inline std::string QueueOut(const std::string& queue, int job) {
     return RigDir() + "/out/" + queue + "/" + std::to_string(job) + ".out";
 }
@@ -76,6 +77,15 @@ inline std::set<std::string> OutFiles(const std::string& queue) {
     std::set<std::string> files;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(RigDir() + "/out/" + queue, ec))
+        if (e.path().extension() == ".out") files.insert(e.path().string());
+    return files;
+}
+
+// Every output file of every queue.
+inline std::set<std::string> AllOutFiles() {
+    std::set<std::string> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(RigDir() + "/out", ec))
         if (e.path().extension() == ".out") files.insert(e.path().string());
     return files;
 }

@@ -80,6 +80,13 @@ TEST_F(PrintReportTest, PtouchRasterDeclaresTheTapeAndTheLabelLength) {
         EXPECT_EQ(pages[0].TapeMm, static_cast<int>(c.Tape));
         EXPECT_EQ(pages[0].DeclaredLines, pages[0].Lines);
         EXPECT_NEAR(pages[0].Lines, LinesFor(c.Length), 3);
+        // The centred text lies in the middle of the label, along the tape,
+        // and across less than the tape's width (180 pins per inch).
+        const TPtouchPage& p = pages[0];
+        ASSERT_GE(p.FirstInkLine, 0) << "nothing printed";
+        EXPECT_NEAR((p.FirstInkLine + p.LastInkLine) / 2.0, p.Lines / 2.0, p.Lines / 10.0);
+        EXPECT_LT(p.LastInkPin - p.FirstInkPin, LinesFor(c.Tape));
+        EXPECT_GT(p.LastInkPin - p.FirstInkPin, LinesFor(c.Tape) / 4);
     }
 }
 

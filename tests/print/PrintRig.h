@@ -124,7 +124,41 @@ struct TPtouchPage {
     long DeclaredLines = 0;  // the raster line count that command declares
     long Lines = 0;          // raster lines actually sent
     int Mode = -1;           // ESC i M: 0x40 = cut after the label
+    // Where ink falls: raster lines run along the tape, pins across it.
+    long FirstInkLine = -1, LastInkLine = -1;
+    int FirstInkPin = -1, LastInkPin = -1;
+
+    void AddLine(const std::string& bits) {
+        for (std::size_t b = 0; b < bits.size(); ++b) {
+            const unsigned v = static_cast<unsigned char>(bits[b]);
+            for (int k = 0; k < 8; ++k)
+                if (v & (0x80u >> k)) {
+                    const int pin = static_cast<int>(b * 8) + k;
+                    if (FirstInkLine < 0) FirstInkLine = Lines;
+                    LastInkLine = Lines;
+                    if (FirstInkPin < 0 || pin < FirstInkPin) FirstInkPin = pin;
+                    if (pin > LastInkPin) LastInkPin = pin;
+                }
+        }
+        ++Lines;
+    }
 };
+
+// One PackBits-compressed raster line.
+inline std::string UnpackBits(const std::string& in) {
+    std::string out;
+    for (std::size_t j = 0; j < in.size();) {
+        const int n = static_cast<signed char>(in[j]);
+        if (n >= 0) {
+            out += in.substr(j + 1, static_cast<std::size_t>(n) + 1);
+            j += 2 + static_cast<std::size_t>(n);
+        } else {
+            if (j + 1 < in.size()) out.append(static_cast<std::size_t>(1 - n), in[j + 1]);
+            j += 2;
+        }
+    }
+    return out;
+}
 
 // Decodes the command stream rastertoptch writes (ESC @, ESC i ..., M, raster
 // lines G/g/Z, page ends FF and SUB). Fails the test on bytes it does not know.
@@ -153,9 +187,19 @@ inline std::vector<TPtouchPage> DecodePtouch(const std::string& path) {
             continue;
         }
         if (b == 0x4d) { i += 2; continue; }
-        if (b == 0x5a) { ++cur.Lines; ++i; continue; }
-        if (b == 0x47) { i += 3 + (at(i + 1) | at(i + 2) << 8); ++cur.Lines; continue; }
-        if (b == 0x67) { i += 3 + at(i + 2); ++cur.Lines; continue; }
+        if (b == 0x5a) { cur.AddLine(""); ++i; continue; }
+        if (b == 0x47) {
+            const std::size_t n = at(i + 1) | at(i + 2) << 8;
+            cur.AddLine(UnpackBits(d.substr(std::min(i + 3, d.size()), n)));
+            i += 3 + n;
+            continue;
+        }
+        if (b == 0x67) {
+            const std::size_t n = at(i + 2);
+            cur.AddLine(d.substr(std::min(i + 3, d.size()), n));
+            i += 3 + n;
+            continue;
+        }
         if (b == 0x0c || b == 0x1a) {
             pages.push_back(cur);
             int mode = cur.Mode, tape = cur.TapeMm;

@@ -16,95 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "batch/BatchRun.h"
 #include "report/ReportModel.h"
-
-extern char** environ;
 
 namespace {
 
+using namespace batchtest;
 namespace fs = std::filesystem;
-
-struct TResult {
-    int Code = -1;
-    std::string Out, Err;
-};
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "qm-batch-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        FPath = tmpl;
-    }
-    ~TempDir() { std::error_code ec; fs::remove_all(FPath, ec); }
-    const fs::path& Path() const { return FPath; }
-private:
-    fs::path FPath;
-};
-
-// Runs a program with stdin from the given bytes; stdout and stderr are kept.
-TResult Spawn(const std::vector<std::string>& argv, const std::string& in = "") {
-    TempDir io;
-    const fs::path inPath = io.Path() / "in", outPath = io.Path() / "out", errPath = io.Path() / "err";
-    std::ofstream(inPath, std::ios::binary) << in;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid;
-    TResult r;
-    const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) { r.Err = "cannot start " + argv[0]; return r; }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.Out = ReadFile(outPath);
-    r.Err = ReadFile(errPath);
-    return r;
-}
-
-TResult Batch(std::vector<std::string> args, const std::string& in = "") {
-    args.insert(args.begin(), QM_BATCH_EXE);
-    return Spawn(args, in);
-}
-
-// The JSON read by python3's own parser and written out as one "path=value"
-// line per leaf, in document order: strings as JSON, numbers as written.
-std::vector<std::string> FlattenJson(const std::string& json) {
-    TempDir d;
-    const fs::path file = d.Path() / "doc.json";
-    std::ofstream(file, std::ios::binary) << json;
-    const char* script =
-        "import json, sys\n"
-        "class Num(str): pass\n"
-        "doc = json.load(open(sys.argv[1], encoding='utf-8'), parse_float=Num, parse_int=Num)\n"
-        "def walk(p, v):\n"
-        "    if isinstance(v, dict):\n"
-        "        for k, x in v.items(): walk(p + '.' + k if p else k, x)\n"
-        "    elif isinstance(v, list):\n"
-        "        for i, x in enumerate(v): walk('%s[%d]' % (p, i), x)\n"
-        "    elif isinstance(v, Num): print(p + '=' + v)\n"
-        "    else: print(p + '=' + json.dumps(v, ensure_ascii=False))\n"
-        "walk('', doc)\n";
-    TResult r = Spawn({"python3", "-c", script, file.string()});
-    EXPECT_EQ(r.Code, 0) << r.Err;
-    std::vector<std::string> lines;
-    std::istringstream s(r.Out);
-    for (std::string l; std::getline(s, l);) lines.push_back(l);
-    return lines;
-}
 
 // Width the label's text cell must get: its text in the given size, 1 unit of
 // gap on each side, as the tape label builders measure it.

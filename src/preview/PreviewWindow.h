@@ -88,6 +88,9 @@ public:
     // in a message box and the preview stays as it was. True on success.
     bool ExportPdfTo(const std::string& path);
     bool ExportPngTo(const std::string& dir);
+    // The export menu's items: a file chooser, then the export above.
+    void btn_ExportPdfClick();
+    void btn_ExportPngClick();
     void Print();
     void PageSetup();
 
@@ -112,8 +115,6 @@ private:
     void OnScrolled();
     void OnOutlineSelection();
     void OnSearchChanged();
-    void btn_ExportPdfClick();
-    void btn_ExportPngClick();
 
     TfrxReport& FReport;
     std::size_t FCurrent = 0;

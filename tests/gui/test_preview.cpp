@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -433,6 +435,72 @@ TEST(Preview, ExportWritesFilesOrSaysWhyNotAndKeepsThePreview) {
         EXPECT_EQ(w.Canvas().LastDrawnPages().second, 2u);
     }
     for (const char* f : {"labels.pdf", "label-0001.png", "label-0002.png"}) g_remove((dir + "/" + f).c_str());
+    g_rmdir(dir.c_str());
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+TEST(Preview, ExportMenuAsksForTheTargetAndBeforeReplacingFiles) {
+    TfrxReport report;
+    AddLabels(report, {"CHOOSER 1", "CHOOSER 2"});
+    TScriptedSeam ui;
+    TShownPreview p(report);
+    TPreviewWindow& w = p.Window;
+    char tmpl[] = "/tmp/qm-preview-XXXXXX";
+    const std::string dir = g_mkdtemp(tmpl);
+    // Answers the chooser once it shows the wanted target (it loads folders
+    // in the background, and accepts only once it knows the target).
+    auto choose = [&](const std::string& name) {
+        test::AnswerDialog([dir, name](Gtk::Dialog& d) {
+            auto* chooser = dynamic_cast<Gtk::FileChooserDialog*>(&d);
+            ASSERT_NE(chooser, nullptr);
+            const std::string want = name.empty() ? dir : dir + "/" + name;
+            chooser->set_current_folder(dir);
+            if (!name.empty()) chooser->set_current_name(name);
+            auto poll = std::make_shared<sigc::connection>();
+            *poll = Glib::signal_timeout().connect(
+                [chooser, want] {
+                    if (chooser->get_filename() != want) return true;
+                    chooser->response(Gtk::RESPONSE_ACCEPT);
+                    return false;
+                },
+                20);
+            chooser->signal_hide().connect([poll] { poll->disconnect(); });
+        });
+    };
+
+    // A name typed without its extension gets ".pdf".
+    choose("site 42");
+    w.btn_ExportPdfClick();
+    EXPECT_TRUE(test::AnswerWasGiven());
+    EXPECT_TRUE(StartsWith(dir + "/site 42.pdf", "%PDF"));
+
+    // PNG: one file per page in the chosen folder.
+    choose("");
+    w.btn_ExportPngClick();
+    EXPECT_TRUE(test::AnswerWasGiven());
+    EXPECT_TRUE(StartsWith(dir + "/label-0002.png", "\x89PNG"));
+    EXPECT_TRUE(ui.Confirms.empty());
+
+    // Exporting again over those files asks first; No leaves them alone.
+    { std::ofstream(dir + "/label-0001.png") << "kept"; }
+    ui.Answers = {false};
+    choose("");
+    w.btn_ExportPngClick();
+    ASSERT_EQ(ui.Confirms.size(), 1u);
+    EXPECT_EQ(ReadFile(dir + "/label-0001.png"), "kept");
+    // Yes replaces them.
+    ui.Answers = {true};
+    choose("");
+    w.btn_ExportPngClick();
+    EXPECT_TRUE(StartsWith(dir + "/label-0001.png", "\x89PNG"));
+    EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
+    EXPECT_TRUE(w.get_visible());
+
+    for (const char* f : {"site 42.pdf", "label-0001.png", "label-0002.png"}) g_remove((dir + "/" + f).c_str());
     g_rmdir(dir.c_str());
 }
 

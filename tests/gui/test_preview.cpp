@@ -388,21 +388,38 @@ TEST(Preview, LayoutFindsPagesByBinarySearch) {
 
 // ---------------------------------------------------------------- export
 
-bool StartsWith(const std::string& path, const std::string& magic) {
+std::string ReadFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
-    std::string head(magic.size(), '\0');
-    return f.read(head.data(), static_cast<std::streamsize>(head.size())) && head == magic;
+    return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-TEST(Preview, ExportWritesFilesOrSaysWhyNotAndKeepsThePreview) {
+bool StartsWith(const std::string& path, const std::string& magic) { return ReadFile(path).starts_with(magic); }
+
+// A shown preview of two labels, a scripted seam and an empty folder that is
+// removed with everything in it afterwards.
+class PreviewExport : public testing::Test {
+protected:
+    PreviewExport() {
+        char tmpl[] = "/tmp/qm-preview-XXXXXX";
+        dir = g_mkdtemp(tmpl);
+    }
+    ~PreviewExport() override {
+        for (const std::string& name : Glib::Dir(dir)) g_remove((dir + "/" + name).c_str());
+        g_rmdir(dir.c_str());
+    }
+    static TfrxReport& TwoLabels(TfrxReport& r) {
+        AddLabels(r, {"EXPORT 1", "EXPORT 2"});
+        return r;
+    }
     TfrxReport report;
-    AddLabels(report, {"EXPORT 1", "EXPORT 2"});
     TScriptedSeam ui;
-    TShownPreview p(report);
-    TPreviewWindow& w = p.Window;
+    TShownPreview shown{TwoLabels(report)};
+    TPreviewWindow& w = shown.Window;
+    std::string dir;
+};
+
+TEST_F(PreviewExport, WritesFilesOrSaysWhyNotAndKeepsThePreview) {
     w.GoLast();
-    char tmpl[] = "/tmp/qm-preview-XXXXXX";
-    const std::string dir = g_mkdtemp(tmpl);
 
     struct TCase {
         const char* What;
@@ -431,30 +448,16 @@ TEST(Preview, ExportWritesFilesOrSaysWhyNotAndKeepsThePreview) {
         // The preview stays open on its pages, where the user was.
         EXPECT_TRUE(w.get_visible());
         EXPECT_EQ(w.NavigatorText(), "Page 2 of 2");
-        p.Redraw();
+        shown.Redraw();
         EXPECT_EQ(w.Canvas().LastDrawnPages().second, 2u);
     }
-    for (const char* f : {"labels.pdf", "label-0001.png", "label-0002.png"}) g_remove((dir + "/" + f).c_str());
-    g_rmdir(dir.c_str());
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-TEST(Preview, ExportMenuAsksForTheTargetAndBeforeReplacingFiles) {
-    TfrxReport report;
-    AddLabels(report, {"CHOOSER 1", "CHOOSER 2"});
-    TScriptedSeam ui;
-    TShownPreview p(report);
-    TPreviewWindow& w = p.Window;
-    char tmpl[] = "/tmp/qm-preview-XXXXXX";
-    const std::string dir = g_mkdtemp(tmpl);
+TEST_F(PreviewExport, MenuAsksForTheTargetAndBeforeReplacingFiles) {
     // Answers the chooser once it shows the wanted target (it loads folders
     // in the background, and accepts only once it knows the target).
     auto choose = [&](const std::string& name) {
-        test::AnswerDialog([dir, name](Gtk::Dialog& d) {
+        test::AnswerDialog([dir = dir, name](Gtk::Dialog& d) {
             auto* chooser = dynamic_cast<Gtk::FileChooserDialog*>(&d);
             ASSERT_NE(chooser, nullptr);
             const std::string want = name.empty() ? dir : dir + "/" + name;
@@ -499,9 +502,6 @@ TEST(Preview, ExportMenuAsksForTheTargetAndBeforeReplacingFiles) {
     EXPECT_TRUE(StartsWith(dir + "/label-0001.png", "\x89PNG"));
     EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
     EXPECT_TRUE(w.get_visible());
-
-    for (const char* f : {"site 42.pdf", "label-0001.png", "label-0002.png"}) g_remove((dir + "/" + f).c_str());
-    g_rmdir(dir.c_str());
 }
 
 // ---------------------------------------------------------------- empty report, modal run

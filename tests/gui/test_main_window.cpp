@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "about/uVersionInfo.h"
@@ -36,6 +37,9 @@ const std::vector<TBarPage> kSideBar = {
     {"Misc", true,
      {{"Cable Flags (Brother)", "act_CableFlags"}, {"Simple Labels (Brother)", "act_SimpleLabels"}}},
 };
+
+// Actions whose label dialog is built: they open it.
+const std::set<std::string> kOpensDialog = {"act_3mDrawer", "act_Tails", "act_IfcCable"};
 
 class MainWindow : public testing::Test {
 protected:
@@ -86,8 +90,16 @@ TEST_F(MainWindow, SideBarPagesButtonsAndBindings) {
             EXPECT_EQ(button.get_accessible()->get_name(), want.Buttons[b].Caption);
             EXPECT_TRUE(button.get_mapped());
             runs.clear();
+            // a kind whose dialog exists opens it modally: cancel it
+            const bool opensDialog = kOpensDialog.count(want.Buttons[b].Action) > 0;
+            if (opensDialog) {
+                test::AnswerDialog([](Gtk::Dialog& d) { d.response(Gtk::RESPONSE_CANCEL); });
+            }
             button.clicked();
             test::Pump();
+            if (opensDialog) {
+                EXPECT_TRUE(test::AnswerWasGiven());
+            }
             // exactly its own action, exactly once
             EXPECT_EQ(runs, (std::map<std::string, int>{{want.Buttons[b].Action, 1}}));
         }

@@ -130,6 +130,8 @@ TPreviewWindow::TPreviewWindow(TfrxReport& report, Gtk::Window* parent)
 
     FRoot.show_all();
     FHScroll.hide();
+    // The arrow keys scroll the pages from the start.
+    FCanvas.grab_focus();
     UpdateState();
 }
 

@@ -92,6 +92,7 @@ TEST(Preview, OpensModalAtRealSizeOnThePageCount) {
     AddTwoLineLabel(report, "ODF 3", "ODF 4");
     TShownPreview p(report);
     EXPECT_TRUE(p.Window.get_modal());
+    EXPECT_TRUE(p.Window.Canvas().has_focus());
     EXPECT_EQ(p.Window.NavigatorText(), "Page 1 of 2");
     EXPECT_DOUBLE_EQ(p.Window.Zoom(), 1.0);
     // 100 %: one report unit to one pixel, so 40 mm are 151 pixels.

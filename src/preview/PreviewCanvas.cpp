@@ -15,11 +15,14 @@ void TPageLayout::Build(const TfrxReport& report, double zoom) {
     FTop.resize(n);
     FBottom.resize(n);
     FWidth.resize(n);
+    // A paper size that makes no sense is shown as no paper at all; anything
+    // beyond a kilometre is shown a kilometre long.
+    auto side = [zoom](double mm) { return std::isfinite(mm) ? std::clamp(mm, 0.0, 1e6) * fr01cm * zoom : 0.0; };
     double y = kGap, widest = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const TfrxReportPage& p = report.Page(i);
-        const double w = std::max(0.0, p.PaperWidth) * fr01cm * zoom;
-        const double h = std::max(0.0, p.PaperHeight) * fr01cm * zoom;
+        const double w = side(p.PaperWidth);
+        const double h = side(p.PaperHeight);
         FTop[i] = y;
         FBottom[i] = y + h;
         FWidth[i] = w;
@@ -110,15 +113,15 @@ void TPreviewCanvas::SetZoom(double zoom, std::size_t anchorPage) {
 }
 
 double TPreviewCanvas::FitWidthZoom(std::size_t page) const {
-    if (page >= FReport.PageCount()) return FZoom;
-    const double w = FReport.Page(page).PaperWidth * fr01cm;
-    if (w <= 0) return FZoom;
+    if (page >= FLayout.Count()) return FZoom;
+    const double w = FLayout.Width(page) / FZoom;   // at 100 %
+    if (!(w > 0)) return FZoom;
     return std::clamp((ViewWidth() - 2 * TPageLayout::kGap) / w, kMinZoom, kMaxZoom);
 }
 
 double TPreviewCanvas::FitPageZoom(std::size_t page) const {
-    if (page >= FReport.PageCount()) return FZoom;
-    const double h = FReport.Page(page).PaperHeight * fr01cm;
+    if (page >= FLayout.Count()) return FZoom;
+    const double h = FLayout.Height(page) / FZoom;
     const double byHeight = h > 0 ? (ViewHeight() - 2 * TPageLayout::kGap) / h : kMaxZoom;
     return std::clamp(std::min(FitWidthZoom(page), byHeight), kMinZoom, kMaxZoom);
 }
@@ -141,10 +144,11 @@ std::size_t TPreviewCanvas::PageAtTop() const { return FLayout.PageAt(FVAdj->get
 
 Gdk::Rectangle TPreviewCanvas::PageRect(std::size_t page) const {
     if (page >= FLayout.Count()) return {};
-    const double x = OffsetX() + FLayout.Left(page), y = OffsetY() + FLayout.Top(page);
-    return Gdk::Rectangle(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)),
-                          static_cast<int>(std::lround(FLayout.Width(page))),
-                          static_cast<int>(std::lround(FLayout.Height(page))));
+    // Far away in a long report at a high zoom a page lies beyond what an int holds.
+    auto pixels = [](double v) { return static_cast<int>(std::clamp(std::round(v), -1e9, 1e9)); };
+    return Gdk::Rectangle(pixels(std::floor(OffsetX() + FLayout.Left(page))),
+                          pixels(std::floor(OffsetY() + FLayout.Top(page))), pixels(FLayout.Width(page)),
+                          pixels(FLayout.Height(page)));
 }
 
 void TPreviewCanvas::SetCurrent(std::size_t page) {

@@ -387,6 +387,37 @@ TEST(Preview, LayoutFindsPagesByBinarySearch) {
     }
 }
 
+TEST(Preview, OddPagesAreShownWithoutTrouble) {
+    TfrxReport report;
+    AddTextLabel9mm(report, std::string(10000, 'W'), 16);   // a label metres long
+    const double nan = std::nan(""), inf = INFINITY;
+    const std::pair<double, double> sizes[] = {{nan, 9}, {-5, 9}, {1e300, 9}, {40, inf}, {0, 0}};
+    for (auto [width, height] : sizes) {
+        TfrxReportPage& page = report.NewPage();
+        page.PaperWidth = width;
+        page.PaperHeight = height;
+    }
+    AddTwoLineLabel(report, "LAST", "PAGE");
+    TShownPreview p(report);
+    TPreviewWindow& w = p.Window;
+    for (std::size_t i = 0; i < report.PageCount(); ++i) {
+        SCOPED_TRACE(i);
+        w.GoToPage(i);
+        for (auto zoom : {&TPreviewWindow::ZoomWholePage, &TPreviewWindow::ZoomPageWidth, &TPreviewWindow::ZoomIn}) {
+            (w.*zoom)();
+            EXPECT_GE(w.Zoom(), TPreviewCanvas::kMinZoom);
+            EXPECT_LE(w.Zoom(), TPreviewCanvas::kMaxZoom);
+        }
+        p.Redraw();
+        EXPECT_EQ(w.CurrentPage(), i);
+    }
+    // The last, ordinary page is still found where it belongs.
+    w.ZoomActualSize();
+    w.GoLast();
+    p.Redraw();
+    EXPECT_EQ(w.Canvas().LastDrawnPages().second, report.PageCount());
+}
+
 // ---------------------------------------------------------------- export
 
 std::string ReadFile(const std::string& path) {

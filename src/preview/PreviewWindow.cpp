@@ -107,6 +107,7 @@ TPreviewWindow::TPreviewWindow(TfrxReport& report, Gtk::Window* parent)
     FOutlineScroll.set_size_request(220, -1);
     FOutlineScroll.set_no_show_all(true);
 
+    FCanvas.get_accessible()->set_name("Pages");
     FViewRow.pack_start(FCanvas, true, true);
     FViewRow.pack_start(FVScroll, false, false);
     FViewColumn.pack_start(FViewRow, true, true);

@@ -159,6 +159,37 @@ TEST(Preview, OutlineNamesTapeLabelsByTheirSize) {
     EXPECT_EQ(TPreviewWindow::OutlineEntry(report, 1), "Page 2 (66.0 × 9.0 mm)");
 }
 
+// A click of the first mouse button at a point of the widget.
+void Click(Gtk::Widget& widget, double x, double y) {
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+        GdkEvent* ev = gdk_event_new(type);
+        ev->button.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
+        ev->button.send_event = TRUE;
+        ev->button.time = GDK_CURRENT_TIME;
+        ev->button.x = x;
+        ev->button.y = y;
+        ev->button.button = 1;
+        gdk_event_set_device(ev, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+        gtk_widget_event(widget.gobj(), ev);
+        gdk_event_free(ev);
+    }
+}
+
+TEST(Preview, ClickingAPageMakesItTheCurrentOne) {
+    TfrxReport report;
+    AddLabels(report, std::vector<std::string>(20, "DRAWER 4"));
+    TShownPreview p(report);
+    TPreviewWindow& w = p.Window;
+    const Gdk::Rectangle r = w.Canvas().PageRect(4);
+    Click(w.Canvas(), r.get_x() + r.get_width() / 2.0, r.get_y() + r.get_height() / 2.0);
+    EXPECT_EQ(w.NavigatorText(), "Page 5 of 20");
+    // The view does not jump: the page stays where it was clicked.
+    EXPECT_EQ(w.Canvas().PageRect(4).get_y(), r.get_y());
+    // A click on the grey between pages changes nothing.
+    Click(w.Canvas(), r.get_x() + r.get_width() / 2.0, r.get_y() + r.get_height() + kGap / 2);
+    EXPECT_EQ(w.NavigatorText(), "Page 5 of 20");
+}
+
 // ---------------------------------------------------------------- zoom
 
 TEST(Preview, FittingZoomsFitTheCurrentPageIntoTheView) {

@@ -28,24 +28,44 @@ using test::TScriptedSeam;
 
 constexpr double kGap = TPageLayout::kGap;
 
+// Hands an event straight to the widget's own handlers, as GTK does with
+// what the X server sends; fill() sets the kind's own fields.
+void Deliver(Gtk::Widget& widget, GdkEventType type, bool keyboard, const std::function<void(GdkEvent&)>& fill) {
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    GdkEvent* ev = gdk_event_new(type);
+    ev->any.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
+    ev->any.send_event = TRUE;
+    fill(*ev);
+    gdk_event_set_device(ev, keyboard ? gdk_seat_get_keyboard(seat) : gdk_seat_get_pointer(seat));
+    gtk_widget_event(widget.gobj(), ev);
+    gdk_event_free(ev);
+}
+
 // A key press as the keyboard delivers it to the window, through its own
 // key handling (not just the bindings).
 void SendKey(Gtk::Window& window, guint keyval, guint state = 0) {
-    GdkEvent* ev = gdk_event_new(GDK_KEY_PRESS);
-    ev->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
-    ev->key.send_event = TRUE;
-    ev->key.time = GDK_CURRENT_TIME;
-    ev->key.keyval = keyval;
-    ev->key.state = state;
-    GdkKeymapKey* keys = nullptr;
-    gint n = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &n) &&
-        n > 0)
-        ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-    g_free(keys);
-    gdk_event_set_device(ev, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-    gtk_widget_event(GTK_WIDGET(window.gobj()), ev);
-    gdk_event_free(ev);
+    Deliver(window, GDK_KEY_PRESS, true, [&](GdkEvent& ev) {
+        ev.key.time = GDK_CURRENT_TIME;
+        ev.key.keyval = keyval;
+        ev.key.state = state;
+        GdkKeymapKey* keys = nullptr;
+        gint n = 0;
+        if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys,
+                                              &n) && n > 0)
+            ev.key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+        g_free(keys);
+    });
+}
+
+// A click of the first mouse button at a point of the widget.
+void Click(Gtk::Widget& widget, double x, double y) {
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
+        Deliver(widget, type, false, [&](GdkEvent& ev) {
+            ev.button.time = GDK_CURRENT_TIME;
+            ev.button.x = x;
+            ev.button.y = y;
+            ev.button.button = 1;
+        });
 }
 
 // A preview shown on screen, with its canvas laid out and drawn once.
@@ -157,22 +177,6 @@ TEST(Preview, OutlineNamesTapeLabelsByTheirSize) {
     AddIfcLabel(report, "IFC 1", "up", "down");
     EXPECT_EQ(TPreviewWindow::OutlineEntry(report, 0), "Page 1 (40.0 × 9.0 mm)");
     EXPECT_EQ(TPreviewWindow::OutlineEntry(report, 1), "Page 2 (66.0 × 9.0 mm)");
-}
-
-// A click of the first mouse button at a point of the widget.
-void Click(Gtk::Widget& widget, double x, double y) {
-    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-        GdkEvent* ev = gdk_event_new(type);
-        ev->button.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
-        ev->button.send_event = TRUE;
-        ev->button.time = GDK_CURRENT_TIME;
-        ev->button.x = x;
-        ev->button.y = y;
-        ev->button.button = 1;
-        gdk_event_set_device(ev, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-        gtk_widget_event(widget.gobj(), ev);
-        gdk_event_free(ev);
-    }
 }
 
 TEST(Preview, ClickingAPageMakesItTheCurrentOne) {

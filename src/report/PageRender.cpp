@@ -45,9 +45,18 @@ void DrawText(cairo_t* cr, const TfrxMemoView& m, double left, double top) {
 
     PangoLayout* layout =
         detail::TTextEngine::ForThisThread().Prepare(m.Text, m.Font.Name, m.Font.Size, m.Font.Bold);
+    double x = left + m.GapX;
     if (m.WordWrap) {
+        // A cell sized by CalcWidth is rounded to whole units and may be up
+        // to half a unit narrower than its text: that text must not wrap.
+        // The slack goes on the side the text grows towards, so an aligned
+        // line keeps its position.
+        constexpr double kSlack = 0.5;
+        double wrapW = innerW + kSlack;
+        if (m.HAlign == haCenter) { wrapW += kSlack; x -= kSlack; }
+        else if (m.HAlign == haRight) x -= kSlack;
         // Wider than Pango can count is as good as unlimited.
-        const double units = innerW * PANGO_SCALE;
+        const double units = wrapW * PANGO_SCALE;
         pango_layout_set_width(layout, units < 1e9 ? static_cast<int>(units) : -1);
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(layout, m.HAlign == haRight    ? PANGO_ALIGN_RIGHT
@@ -64,7 +73,6 @@ void DrawText(cairo_t* cr, const TfrxMemoView& m, double left, double top) {
     const double tw = static_cast<double>(logical.width) / PANGO_SCALE;
     const double th = static_cast<double>(logical.height) / PANGO_SCALE;
 
-    double x = left + m.GapX;
     if (!m.WordWrap) {
         // A line wider than the cell keeps its aligned edge: centred text
         // is cut at both ends, right-aligned text at its beginning.

@@ -211,6 +211,33 @@ TEST(ReportRender, WordWrapBreaksWithinTheInnerWidth) {
     EXPECT_GE((line.x1 + 1) / kScale, kMargin + w - 0.5);   // runs on to the bound
 }
 
+// CalcWidth rounds to whole units, so a cell it sized can be a fraction
+// narrower than its text: such a label must still print on one line.
+TEST(ReportRender, CellSizedByCalcWidthKeepsItsTextOnOneLine) {
+    int narrower = 0;
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        const std::string text = std::string("CBG-KBTX OFSO ") + digit;
+        SCOPED_TRACE(text);
+        TfrxReport r;
+        TfrxReportPage& p = TestPage(r);
+        TfrxMemoView& m = p.AddMemo();
+        m.Font.Size = 16;
+        m.GapX = 1;
+        m.HAlign = haCenter;
+        m.VAlign = vaCenter;
+        m.Text = text;
+        const double textW = MeasureTextWidth(text, m.Font.Name, 16, false);
+        m.SetBounds(0, 0, m.CalcWidth(), 7 * fr01cm);
+        if (m.Width - 2 * m.GapX < textW) ++narrower;
+        TDrawn d(p);
+        const auto box = d.Ink(kMargin, kMargin, m.Width, m.Height);
+        ASSERT_FALSE(box.Empty());
+        EXPECT_GT((box.x1 + 1 - box.x0) / kScale, textW - 10);  // the whole line, "CBG" to the digit
+        EXPECT_LT((box.y1 + 1 - box.y0) / kScale, 20);          // one line of capitals
+    }
+    EXPECT_GT(narrower, 0) << "no text of the table is wider than its rounded cell";
+}
+
 TEST(ReportRender, CentredCellIsDrawnInTheMiddleOfThePage) {
     TfrxReport r;
     TfrxReportPage& p = TestPage(r);

@@ -49,6 +49,12 @@ std::string MessageText(Gtk::Dialog& dialog);
 // ("Escape" on a dialog, "Return" in an entry).
 void PressKey(Gtk::Widget& widget, guint keyval);
 
+// Presses and releases one key on the window as a keyboard would: the event
+// goes through the window's own key handling and focus, then the loop runs.
+void SendKey(Gtk::Window& window, guint keyval, guint state = 0);
+// Types the text key by key (ASCII) into the focused control.
+void TypeKeys(Gtk::Window& window, const std::string& text);
+
 // Sends the window manager's close request (the window's close box).
 void SendDelete(Gtk::Window& window);
 

@@ -37,38 +37,8 @@ std::string FocusName(Gtk::Window& w) {
     return n;
 }
 
-// Presses and releases one key on the window, as a keyboard would.
-void SendKey(Gtk::Window& win, guint keyval, guint state = 0) {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
-    GdkKeymapKey* keys = nullptr;
-    gint n = 0;
-    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n);
-    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-        GdkEvent* ev = gdk_event_new(type);
-        ev->key.window = GDK_WINDOW(g_object_ref(win.get_window()->gobj()));
-        ev->key.send_event = TRUE;
-        ev->key.time = GDK_CURRENT_TIME;
-        ev->key.keyval = keyval;
-        ev->key.state = state;
-        if (n > 0) {
-            ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-            ev->key.group = static_cast<guint8>(keys[0].group);
-        }
-        gdk_event_set_device(ev, keyboard);
-        gtk_main_do_event(ev);
-        gdk_event_free(ev);
-    }
-    g_free(keys);
-    Pump();
-}
-
-// Types the text key by key into the focused control.
-void TypeKeys(Gtk::Window& win, const std::string& text) {
-    for (char ch : text)
-        SendKey(win, gdk_unicode_to_keyval(static_cast<guchar>(ch)),
-                (ch >= 'A' && ch <= 'Z') ? GDK_SHIFT_MASK : 0);
-}
+using test::SendKey;
+using test::TypeKeys;
 
 struct TOpenDialog {
     std::unique_ptr<TFiber_3MDrawer> Dlg = TFiber_3MDrawer::Create();

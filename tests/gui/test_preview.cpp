@@ -41,21 +41,7 @@ void Deliver(Gtk::Widget& widget, GdkEventType type, bool keyboard, const std::f
     gdk_event_free(ev);
 }
 
-// A key press as the keyboard delivers it to the window, through its own
-// key handling (not just the bindings).
-void SendKey(Gtk::Window& window, guint keyval, guint state = 0) {
-    Deliver(window, GDK_KEY_PRESS, true, [&](GdkEvent& ev) {
-        ev.key.time = GDK_CURRENT_TIME;
-        ev.key.keyval = keyval;
-        ev.key.state = state;
-        GdkKeymapKey* keys = nullptr;
-        gint n = 0;
-        if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys,
-                                              &n) && n > 0)
-            ev.key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-        g_free(keys);
-    });
-}
+using test::SendKey;
 
 // A click of the first mouse button at a point of the widget.
 void Click(Gtk::Widget& widget, double x, double y) {

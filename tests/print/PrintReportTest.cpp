@@ -103,21 +103,21 @@ TEST_F(PrintReportTest, PtouchPrintsEveryLabelWithTheChosenOptions) {
     struct {
         std::vector<std::size_t> Pages;
         int Copies;
-        std::string AutoCut;
+        std::string AutoCut, AutoEject;
         std::vector<std::size_t> Expected;   // report pages, in print order
     } cases[] = {
-        {{}, 1, "True", {0, 1, 2, 3}},
-        {{}, 1, "False", {0, 1, 2, 3}},
-        {{2}, 2, "True", {2, 2}},
-        {{3, 0}, 1, "True", {3, 0}},
+        {{}, 1, "True", "True", {0, 1, 2, 3}},
+        {{}, 1, "False", "False", {0, 1, 2, 3}},
+        {{2}, 2, "True", "False", {2, 2}},
+        {{3, 0}, 1, "False", "True", {3, 0}},
     };
     for (auto& c : cases) {
-        SCOPED_TRACE("copies " + std::to_string(c.Copies) + ", AutoCut " + c.AutoCut);
+        SCOPED_TRACE("copies " + std::to_string(c.Copies) + ", AutoCut " + c.AutoCut + ", AutoEject " + c.AutoEject);
         TPrintRequest req;
         req.Printer = "qm-ptouch";
         req.Pages = c.Pages;
         req.Copies = c.Copies;
-        req.Options = {{"AutoCut", c.AutoCut}};
+        req.Options = {{"AutoCut", c.AutoCut}, {"AutoEject", c.AutoEject}};
         std::vector<TPtouchPage> printed;
         for (int id : PrintReport(report, req))
             for (const TPtouchPage& p : DecodePtouch(WaitForJob("qm-ptouch", id))) printed.push_back(p);
@@ -127,6 +127,7 @@ TEST_F(PrintReportTest, PtouchPrintsEveryLabelWithTheChosenOptions) {
             EXPECT_EQ(printed[i].TapeMm, static_cast<int>(page.PaperHeight)) << "label " << i + 1;
             EXPECT_NEAR(printed[i].Lines, LinesFor(lengths[c.Expected[i]]), 3) << "label " << i + 1;
             EXPECT_EQ((printed[i].Mode & 0x40) != 0, c.AutoCut == "True") << "label " << i + 1;
+            EXPECT_EQ((printed[i].Extended & 0x08) != 0, c.AutoEject == "True") << "label " << i + 1;
         }
     }
 }

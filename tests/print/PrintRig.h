@@ -124,6 +124,7 @@ struct TPtouchPage {
     long DeclaredLines = 0;  // the raster line count that command declares
     long Lines = 0;          // raster lines actually sent
     int Mode = -1;           // ESC i M: 0x40 = cut after the label
+    int Extended = -1;       // ESC i K: 0x08 = feed the label out (no chain printing)
     // Where ink falls: raster lines run along the tape, pins across it.
     long FirstInkLine = -1, LastInkLine = -1;
     int FirstInkPin = -1, LastInkPin = -1;
@@ -180,7 +181,8 @@ inline std::vector<TPtouchPage> DecodePtouch(const std::string& path) {
                 cur.DeclaredLines = static_cast<long>(at(i + 7) | at(i + 8) << 8 | at(i + 9) << 16 | at(i + 10) << 24);
                 i += 13;
             } else if (c == 0x4d) { cur.Mode = static_cast<int>(at(i + 3)); i += 4; }
-            else if (c == 0x61 || c == 0x4b || c == 0x41 || c == 0x44 || c == 0x52) i += 4;
+            else if (c == 0x4b) { cur.Extended = static_cast<int>(at(i + 3)); i += 4; }
+            else if (c == 0x61 || c == 0x41 || c == 0x44 || c == 0x52) i += 4;
             else if (c == 0x64) i += 5;
             else if (c == 0x53) i += 3;
             else { ADD_FAILURE() << path << ": unknown ESC i " << std::hex << c << " at " << std::dec << i; break; }
@@ -202,9 +204,9 @@ inline std::vector<TPtouchPage> DecodePtouch(const std::string& path) {
         }
         if (b == 0x0c || b == 0x1a) {
             pages.push_back(cur);
-            int mode = cur.Mode, tape = cur.TapeMm;
-            cur = TPtouchPage{};
-            cur.Mode = mode; cur.TapeMm = tape;
+            TPtouchPage next;
+            next.Mode = cur.Mode; next.Extended = cur.Extended; next.TapeMm = cur.TapeMm;
+            cur = next;
             ++i;
             continue;
         }

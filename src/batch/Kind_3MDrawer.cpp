@@ -1,9 +1,7 @@
 // quillmark-batch kind "3m-drawer": the 3M drawer labels from Field=Value
 // arguments, through the same checks and label building as the dialog.
-#include "batch/BatchFields.h"
-#include "batch/BatchKinds.h"
+#include "batch/RecordKind.h"
 #include "labels/Fiber.3MDrawer.h"
-#include "report/Seam.h"
 
 namespace qm {
 
@@ -25,35 +23,11 @@ void BindFields(TFieldBinder& b, TRec_3MDrawer& rec) {
     b.Bool("DrawerInfo", rec.DrawerInfo);
 }
 
-bool Run(const TBatchRequest& req, TfrxReport& report) {
-    TRec_3MDrawer rec;
-    TFieldBinder b("3m-drawer");
-    BindFields(b, rec);
-    b.Apply(req.Fields);
-
-    // The seam in force answers the distance question (--yes, else No).
-    const drawer3m::TControls c = drawer3m::Load(rec);
-    if (const auto refusal = drawer3m::Check(c)) {
-        if (!refusal->Message.empty())
-            Ui().ShowMessage(refusal->Message);
-        return false;
-    }
-    drawer3m::Save(c, rec);
-    drawer3m::Build(rec, report);
-    return true;
-}
-
-std::string Help() {
-    TRec_3MDrawer rec;
-    TFieldBinder b("3m-drawer");
-    BindFields(b, rec);
-    return "    3M drawer labels (9 mm): two cable labels, an end-point label and a drawer\n"
-           "    label, each group while it is on. A distance of 0 is refused unless --yes\n"
-           "    answers the question.\n" +
-           b.HelpText();
-}
-
-const TBatchKindRegistrar kRegistrar{TBatchKind{"3m-drawer", Help(), Run}};
+const TBatchKindRegistrar kRegistrar{RecordBatchKind("3m-drawer",
+    "3M drawer labels (9 mm): two cable labels, an end-point label and a drawer\n"
+    "label, each group while it is on. A distance of 0 is refused unless --yes\n"
+    "answers the question.",
+    BindFields, drawer3m::Load, drawer3m::Check, drawer3m::Save, drawer3m::Build)};
 
 } // namespace
 } // namespace qm

@@ -1,9 +1,7 @@
 // quillmark-batch kind "ifc": the IFC cable labels from Field=Value
 // arguments, through the same checks and label building as the dialog.
-#include "batch/BatchFields.h"
-#include "batch/BatchKinds.h"
+#include "batch/RecordKind.h"
 #include "labels/Fiber.IFC.h"
-#include "report/Seam.h"
 
 namespace qm {
 
@@ -22,30 +20,9 @@ void BindFields(TFieldBinder& b, TRec_IFC& rec) {
     b.Str("RackB", rec.RackB);
 }
 
-bool Run(const TBatchRequest& req, TfrxReport& report) {
-    TRec_IFC rec;
-    TFieldBinder b("ifc");
-    BindFields(b, rec);
-    b.Apply(req.Fields);
-
-    const ifc::TControls c = ifc::Load(rec);
-    if (const auto refusal = ifc::Check(c)) {
-        Ui().ShowMessage(refusal->Message);
-        return false;
-    }
-    ifc::Save(c, rec);
-    ifc::Build(rec, report);
-    return true;
-}
-
-std::string Help() {
-    TRec_IFC rec;
-    TFieldBinder b("ifc");
-    BindFields(b, rec);
-    return "IFC cable labels (9 mm): two shelf labels, two route labels, two cable labels.\n" + b.HelpText();
-}
-
-const TBatchKindRegistrar kRegistrar{TBatchKind{"ifc", Help(), Run}};
+const TBatchKindRegistrar kRegistrar{RecordBatchKind("ifc",
+    "IFC cable labels (9 mm): two shelf labels, two route labels, two cable labels.",
+    BindFields, ifc::Load, ifc::Check, ifc::Save, ifc::Build)};
 
 } // namespace
 } // namespace qm

@@ -1,0 +1,50 @@
+// A batch kind over a kept record: the Field=Value arguments are applied to
+// the record's start values, then the job runs the steps its dialog's OK
+// button runs (load the controls, check them, save them, build the labels).
+#pragma once
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "batch/BatchFields.h"
+#include "batch/BatchKinds.h"
+#include "report/Seam.h"
+
+namespace qm {
+
+// summary: what the kind prints, in lines of up to 76 characters; they are
+// indented under the kind's name in --help, followed by its fields.
+template <class TRec, class TControls, class TRefusal, class FBuild>
+TBatchKind RecordBatchKind(std::string name, const std::string& summary, void (*bind)(TFieldBinder&, TRec&),
+                           TControls (*load)(const TRec&), std::optional<TRefusal> (*check)(const TControls&),
+                           void (*save)(const TControls&, TRec&), FBuild build) {
+    TRec start;
+    TFieldBinder fields(name);
+    bind(fields, start);
+    std::string help;
+    std::istringstream lines(summary);
+    for (std::string line; std::getline(lines, line);) help += "    " + line + "\n";
+    help += fields.HelpText();
+
+    auto run = [name, bind, load, check, save, build](const TBatchRequest& req, TfrxReport& report) {
+        TRec rec;
+        TFieldBinder b(name);
+        bind(b, rec);
+        b.Apply(req.Fields);
+        const TControls c = load(rec);
+        if (const auto refusal = check(c)) {
+            // An empty message: a question was answered No, nothing more to say.
+            if (!refusal->Message.empty())
+                Ui().ShowMessage(refusal->Message);
+            return false;
+        }
+        save(c, rec);
+        build(rec, report);
+        return true;
+    };
+    return TBatchKind{std::move(name), std::move(help), std::move(run)};
+}
+
+} // namespace qm

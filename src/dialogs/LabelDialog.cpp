@@ -40,6 +40,15 @@ Gtk::Widget& TDialogForm::Control(const std::string& name) const {
 
 void TDialogForm::FocusControl(const std::string& name) { Control(name).grab_focus(); }
 
+bool TDialogForm::Passed(const std::optional<TRefusal>& refusal) {
+    if (!refusal)
+        return true;
+    if (!refusal->Message.empty())
+        Ui().ShowMessage(refusal->Message);
+    FocusControl(refusal->Control);
+    return false;
+}
+
 int TDialogForm::RunModal() {
     show();
     const int response = run();

@@ -18,6 +18,7 @@
 #include <gtkmm.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Forms.h"
@@ -41,6 +42,10 @@ public:
     }
     // Moves the keyboard focus to the named control.
     void FocusControl(const std::string& name);
+    // CheckInput's answer to its checks: true when nothing was refused;
+    // otherwise the refusal's message is shown (unless empty) and its
+    // control gets the focus.
+    bool Passed(const std::optional<TRefusal>& refusal);
 
     // Runs modally until OK or Cancel; returns mrOk or mrCancel.
     int RunModal();

@@ -1,7 +1,6 @@
 #include "dialogs/uFiber_3MDrawer.h"
 
 #include "app/uReport.h"
-#include "report/Seam.h"
 
 namespace qm {
 
@@ -88,18 +87,9 @@ drawer3m::TControls TFiber_3MDrawer::ReadControls() {
 bool TFiber_3MDrawer::CheckInput() {
     // A distance typed in a form the edit does not take would otherwise go
     // out as the last good value, unseen when OK is pressed with Enter.
-    if (chbx_EndPointInfo.get_active() && !jce_Distance.TextIsValid()) {
-        Ui().ShowMessage("\"" + jce_Distance.Entry().get_text() + "\" is not a valid distance");
-        FocusControl("jce_Distance");
-        return false;
-    }
-    const auto refusal = drawer3m::Check(ReadControls());
-    if (!refusal)
-        return true;
-    if (!refusal->Message.empty())
-        Ui().ShowMessage(refusal->Message);
-    FocusControl(refusal->Control);
-    return false;
+    if (chbx_EndPointInfo.get_active() && !jce_Distance.TextIsValid())
+        return Passed(TRefusal{"\"" + jce_Distance.Entry().get_text() + "\" is not a valid distance", "jce_Distance"});
+    return Passed(drawer3m::Check(ReadControls()));
 }
 
 void TFiber_3MDrawer::SaveControls() { drawer3m::Save(ReadControls(), FRec); }

@@ -1,7 +1,6 @@
 #include "dialogs/uFiber_IFC.h"
 
 #include "app/uReport.h"
-#include "report/Seam.h"
 
 namespace qm {
 
@@ -82,12 +81,7 @@ ifc::TControls TFiber_IFC::ReadControls() {
 }
 
 bool TFiber_IFC::CheckInput() {
-    const auto refusal = ifc::Check(ReadControls());
-    if (!refusal)
-        return true;
-    Ui().ShowMessage(refusal->Message);
-    FocusControl(refusal->Control);
-    return false;
+    return Passed(ifc::Check(ReadControls()));
 }
 
 void TFiber_IFC::SaveControls() { ifc::Save(ReadControls(), FRec); }

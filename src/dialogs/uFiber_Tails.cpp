@@ -1,7 +1,6 @@
 #include "dialogs/uFiber_Tails.h"
 
 #include "app/uReport.h"
-#include "report/Seam.h"
 
 namespace qm {
 
@@ -80,12 +79,7 @@ tails::TControls TFiber_Tails::ReadControls() {
 }
 
 bool TFiber_Tails::CheckInput() {
-    const auto refusal = tails::Check(ReadControls());
-    if (!refusal)
-        return true;
-    Ui().ShowMessage(refusal->Message);
-    FocusControl(refusal->Control);
-    return false;
+    return Passed(tails::Check(ReadControls()));
 }
 
 void TFiber_Tails::SaveControls() { tails::Save(ReadControls(), FRec); }

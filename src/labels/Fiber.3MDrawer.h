@@ -9,6 +9,7 @@
 #include <string>
 
 #include "labels/Currency.h"
+#include "labels/LabelJob.h"
 #include "labels/Labels.Types.h"
 
 namespace qm {
@@ -41,13 +42,6 @@ struct TControls {
     TCurrency jce_Distance;
     bool chbx_DrawerInfo = true;
     std::int32_t spin_DrawerNo = 2;
-};
-
-// The first failed check: the message to show (empty when the user answered
-// the distance question with No) and the control to focus.
-struct TRefusal {
-    std::string Message;
-    std::string Control;
 };
 
 // The record into the controls.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "labels/LabelJob.h"
 #include "labels/Labels.Types.h"
 
 namespace qm {
@@ -32,12 +33,6 @@ struct TControls {
     std::string cb_Fibers = "48";
     std::string cb_FaceA = "0";
     std::string cb_FaceB = "0";
-};
-
-// The first failed check: the message to show and the control to focus.
-struct TRefusal {
-    std::string Message;
-    std::string Control;
 };
 
 // The record into the controls.

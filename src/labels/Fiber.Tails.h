@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "labels/LabelJob.h"
 #include "labels/Labels.Types.h"
 
 namespace qm {
@@ -35,12 +36,6 @@ struct TControls {
     int cb_Swapped = 0;
     bool chbx_Drawer = true;
     std::string edt_EquipType;
-};
-
-// The first failed check: the message to show and the control to focus.
-struct TRefusal {
-    std::string Message;
-    std::string Control;
 };
 
 // The message for the "To System" choice while the system tails are on.

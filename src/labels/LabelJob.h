@@ -15,11 +15,20 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace qm {
 
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+// The first failed check of a job's entries: the message to show (empty when
+// the user has already answered a question with No) and the name of the
+// control that gets the focus.
+struct TRefusal {
+    std::string Message;
+    std::string Control;
+};
 
 // The steps shared by all label jobs, with or without a kept record.
 class TLabelJobBase {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "batch/BatchRun.h"
+#include "support/PdfInfo.h"
 #include "report/ReportModel.h"
 
 namespace {
@@ -220,25 +221,8 @@ TEST(SimpleLimits, AJobOverThePageLimitIsRefusedCleanly) {
     EXPECT_EQ(r.Out, "");
 }
 
-// pdfinfo's "Pages:" and each page's size in points.
-struct TPdfInfo {
-    int Pages = -1;
-    std::vector<std::pair<double, double>> Sizes;
-};
-
-TPdfInfo PdfInfo(const fs::path& pdf, int lastPage) {
-    TPdfInfo info;
-    const TResult r = Spawn({"pdfinfo", "-f", "1", "-l", std::to_string(lastPage), pdf.string()});
-    EXPECT_EQ(r.Code, 0) << r.Err;
-    std::istringstream s(r.Out);
-    for (std::string l; std::getline(s, l);) {
-        double w, h;
-        int n;
-        if (l.rfind("Pages:", 0) == 0) info.Pages = std::stoi(l.substr(6));
-        else if (std::sscanf(l.c_str(), "Page %d size: %lf x %lf", &n, &w, &h) == 3) info.Sizes.push_back({w, h});
-    }
-    return info;
-}
+using qm::test::PdfInfo;
+using qm::test::TPdfInfo;
 
 TEST(SimplePdf, OnePagePerLabelAtTheLabelsSize) {
     struct Case { std::string Size; double HeightMm; } cases[] = {{"9mm", 9}, {"12mm", 12}};
@@ -248,7 +232,7 @@ TEST(SimplePdf, OnePagePerLabelAtTheLabelsSize) {
         const TResult r = Batch({"simple", "--size", c.Size, "--pdf", pdf.string()}, "CBG-KBTX\nOFSO 0001\nX\n");
         ASSERT_EQ(r.Code, 0) << r.Err;
         EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");
-        const TPdfInfo info = PdfInfo(pdf, 3);
+        const TPdfInfo info = PdfInfo(pdf.string());
         EXPECT_EQ(info.Pages, 3);
         ASSERT_EQ(info.Sizes.size(), 3u);
         const double ptPerMm = 72 / 25.4;
@@ -256,8 +240,8 @@ TEST(SimplePdf, OnePagePerLabelAtTheLabelsSize) {
                                  CellWidth("OFSO 0001", c.Size == "9mm" ? 16 : 30),
                                  CellWidth("X", c.Size == "9mm" ? 16 : 30)};
         for (int i = 0; i < 3; ++i) {
-            EXPECT_NEAR(info.Sizes[i].first, (widths[i] / qm::fr01cm + 8) * ptPerMm, 0.01) << c.Size << " " << i;
-            EXPECT_NEAR(info.Sizes[i].second, c.HeightMm * ptPerMm, 0.01) << c.Size << " " << i;
+            EXPECT_NEAR(info.Sizes[i].W, (widths[i] / qm::fr01cm + 8) * ptPerMm, 0.01) << c.Size << " " << i;
+            EXPECT_NEAR(info.Sizes[i].H, c.HeightMm * ptPerMm, 0.01) << c.Size << " " << i;
         }
         // Nothing left beside the target.
         EXPECT_EQ(std::distance(fs::directory_iterator(d.Path()), fs::directory_iterator()), 1);
@@ -290,7 +274,7 @@ TEST(SimpleBadInput, OddTextsMakeAValidPdf) {
     args.insert(args.end(), texts.begin(), texts.end());
     const TResult r = Batch(args);
     ASSERT_EQ(r.Code, 0) << r.Err;
-    EXPECT_EQ(PdfInfo(pdf, 1).Pages, int(texts.size()));
+    EXPECT_EQ(PdfInfo(pdf.string()).Pages, int(texts.size()));
     // The JSON carries the same texts (made valid UTF-8) to a strict parser.
     args[1] = "--json";
     args.erase(args.begin() + 2);

@@ -3,6 +3,8 @@
 #include "report/Errors.h"
 #include "report/ReportExport.h"
 #include "report/ReportModel.h"
+#include "support/PdfInfo.h"
+#include "support/TestPages.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -12,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -53,65 +54,27 @@ std::string ReadAll(const std::string& path) {
     return ss.str();
 }
 
-void AddTape(TfrxReport& r, double lengthMm, double tapeMm, const std::string& text) {
-    TfrxReportPage& p = r.NewPage();
-    p.SetOrientation(poLandscape);
-    p.PaperHeight = tapeMm;
-    p.PaperWidth = lengthMm;
-    p.LeftMargin = p.RightMargin = p.TopMargin = p.BottomMargin = 1;
-    TfrxMemoView& m = p.AddMemo();
-    m.SetBounds(3 * fr01cm, 0, (lengthMm - 8) * fr01cm, (tapeMm - 2) * fr01cm);
-    m.Font.Size = 16;
-    m.VAlign = vaCenter;
-    m.HAlign = haCenter;
-    m.Text = text;
-}
-
-void AddA4(TfrxReport& r) {
-    TfrxReportPage& p = r.NewPage();
-    TfrxMemoView& m = p.AddMemo();
-    m.SetBounds(0, 0, 103 * fr01cm, 3.66 * fr01cm);
-    m.Frame.AllSides = true;
-    m.Text = "RXI";
-}
-
-std::string RunCommand(const std::string& cmd) {
-    FILE* f = popen((cmd + " 2>&1").c_str(), "r");
-    if (!f) return {};
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-    pclose(f);
-    return out;
-}
-
-// "Page    1 size: 113.386 x 25.5118 pts" for each page, from poppler's pdfinfo.
-std::vector<std::pair<double, double>> PdfPageSizes(const std::string& path, int pages) {
-    const std::string out = RunCommand("pdfinfo -f 1 -l " + std::to_string(pages) + " '" + path + "'");
-    std::vector<std::pair<double, double>> sizes;
-    const std::regex re(R"(Page\s+\d+ size:\s+([0-9.]+) x ([0-9.]+) pts)");
-    for (std::sregex_iterator it(out.begin(), out.end(), re), end; it != end; ++it)
-        sizes.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
-    if (sizes.empty()) ADD_FAILURE() << "pdfinfo said: " << out;
-    return sizes;
-}
+using test::AddA4Page;
+using test::AddTapePage;
+using test::PdfPageSizes;
+using test::RunCommand;
 
 double Pt(double mm) { return mm * 72 / 25.4; }
 
 TEST(ReportExport, PdfPagesHaveTheirOwnPaperSizes) {
     TfrxReport r;
-    AddTape(r, 40, 9, "CBG-KBTX OFSO 0001 (24)");
-    AddA4(r);
-    AddTape(r, 83.25, 12, "Nimbus");
+    AddTapePage(r, 9, 40, "CBG-KBTX OFSO 0001 (24)");
+    AddA4Page(r, "RXI");
+    AddTapePage(r, 12, 83.25, "Nimbus");
     TTempDir dir;
     const std::string path = dir / "labels.pdf";
     ExportPdf(r, path);
-    const auto sizes = PdfPageSizes(path, 3);
+    const auto sizes = PdfPageSizes(path);
     const std::pair<double, double> expected[] = {{Pt(40), Pt(9)}, {Pt(210), Pt(297)}, {Pt(83.25), Pt(12)}};
     ASSERT_EQ(sizes.size(), 3u);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(sizes[i].first, expected[i].first, 0.01) << "page " << i + 1;
-        EXPECT_NEAR(sizes[i].second, expected[i].second, 0.01) << "page " << i + 1;
+        EXPECT_NEAR(sizes[i].W, expected[i].first, 0.01) << "page " << i + 1;
+        EXPECT_NEAR(sizes[i].H, expected[i].second, 0.01) << "page " << i + 1;
     }
     // The text went in as text with its face embedded.
     const std::string pdf = ReadAll(path);
@@ -119,18 +82,18 @@ TEST(ReportExport, PdfPagesHaveTheirOwnPaperSizes) {
 
     // Chosen pages, in the order asked for.
     ExportPdfPages(r, {2, 0}, path);
-    const auto chosen = PdfPageSizes(path, 2);
+    const auto chosen = PdfPageSizes(path);
     ASSERT_EQ(chosen.size(), 2u);
-    EXPECT_NEAR(chosen[0].first, Pt(83.25), 0.01);
-    EXPECT_NEAR(chosen[1].first, Pt(40), 0.01);
+    EXPECT_NEAR(chosen[0].W, Pt(83.25), 0.01);
+    EXPECT_NEAR(chosen[1].W, Pt(40), 0.01);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"labels.pdf"});
     EXPECT_THROW(ExportPdfPages(r, {3}, path), EReportError);
 }
 
 TEST(ReportExport, PngHasOneFilePerPageAtTheResolution) {
     TfrxReport r;
-    AddTape(r, 40, 9, "A");
-    AddA4(r);
+    AddTapePage(r, 9, 40, "A");
+    AddA4Page(r, "RXI");
     TTempDir dir;
     const auto files = ExportPng(r, dir.Str(), 300, "label-");
     ASSERT_EQ(files, (std::vector<std::string>{dir / "label-0001.png", dir / "label-0002.png"}));
@@ -157,7 +120,7 @@ TEST(ReportExport, PngHasOneFilePerPageAtTheResolution) {
 
 TEST(ReportExport, UnwritableTargetIsNamedInTheMessage) {
     TfrxReport r;
-    AddTape(r, 40, 9, "A");
+    AddTapePage(r, 9, 40, "A");
     TTempDir dir;
     struct TCase { std::string target; std::string why; bool needsNonRoot; };
     fs::create_directory(dir / "locked");
@@ -212,7 +175,7 @@ private:
 
 TEST(ReportExport, FailureHalfWayLeavesTheOldFileInPlace) {
     TfrxReport r;
-    for (int i = 0; i < 20; ++i) AddTape(r, 40 + i, 9, "Label " + std::to_string(i));
+    for (int i = 0; i < 20; ++i) AddTapePage(r, 9, 40 + i, "Label " + std::to_string(i));
     TTempDir dir;
     const std::string pdf = dir / "labels.pdf", png = dir / "label-0001.png";
     for (const auto& path : {pdf, png}) std::ofstream(path) << "the previous export";
@@ -242,7 +205,7 @@ TEST(ReportExport, FailureHalfWayLeavesTheOldFileInPlace) {
 
 TEST(ReportExport, CellsWithImpossibleNumbersDoNotSpoilTheDocument) {
     TfrxReport r;
-    AddTape(r, 40, 9, "kept");
+    AddTapePage(r, 9, 40, "kept");
     TfrxReportPage& p = r.Page(0);
     struct TOdd { double left, width, gapX, frame; int size; };
     const TOdd odd[] = {
@@ -263,9 +226,9 @@ TEST(ReportExport, CellsWithImpossibleNumbersDoNotSpoilTheDocument) {
         }
     TTempDir dir;
     ASSERT_NO_THROW(ExportPdf(r, dir / "odd.pdf"));
-    const auto sizes = PdfPageSizes(dir / "odd.pdf", 1);
+    const auto sizes = PdfPageSizes(dir / "odd.pdf");
     ASSERT_EQ(sizes.size(), 1u);
-    EXPECT_NEAR(sizes[0].first, Pt(40), 0.01);
+    EXPECT_NEAR(sizes[0].W, Pt(40), 0.01);
     EXPECT_NE(RunCommand("pdftotext '" + (dir / "odd.pdf") + "' -").find("kept"), std::string::npos);
     ASSERT_NO_THROW(ExportPng(r, dir.Str(), 96));
 }

@@ -3,6 +3,8 @@
 // decoder.
 #pragma once
 
+#include "support/PdfInfo.h"
+#include "support/TestPages.h"
 #include "report/ReportModel.h"
 
 #include <cups/cups.h>
@@ -88,34 +90,6 @@ inline std::set<std::string> AllOutFiles() {
     for (const auto& e : std::filesystem::recursive_directory_iterator(RigDir() + "/out", ec))
         if (e.path().extension() == ".out") files.insert(e.path().string());
     return files;
-}
-
-inline std::string RunCommand(const std::string& cmd, int* status = nullptr) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int rc = ::pclose(p);
-    if (status) *status = rc;
-    return out;
-}
-
-struct TPtSize { double W, H; };
-
-// Every page's size in points, from pdfinfo.
-inline std::vector<TPtSize> PdfPageSizes(const std::string& path) {
-    std::string out = RunCommand("pdfinfo -f 1 -l 100000 '" + path + "' 2>&1");
-    std::vector<TPtSize> sizes;
-    std::size_t pos = 0;
-    while ((pos = out.find(" size: ", pos)) != std::string::npos) {
-        double w = 0, h = 0;
-        if (std::sscanf(out.c_str() + pos, " size: %lf x %lf pts", &w, &h) == 2) sizes.push_back({w, h});
-        pos += 7;
-    }
-    EXPECT_FALSE(sizes.empty()) << "pdfinfo " << path << ": " << out;
-    return sizes;
 }
 
 // One printed label of a P-touch raster stream.
@@ -214,33 +188,6 @@ inline std::vector<TPtouchPage> DecodePtouch(const std::string& path) {
         break;
     }
     return pages;
-}
-
-// A report page as the tape label builders make it: landscape, tape mm high,
-// length mm long, one centred text cell.
-inline TfrxReportPage& AddTapePage(TfrxReport& report, double tapeMm, double lengthMm, const std::string& text) {
-    TfrxReportPage& p = report.NewPage();
-    p.SetOrientation(poLandscape);
-    p.PaperHeight = tapeMm;
-    p.PaperWidth = lengthMm;
-    p.LeftMargin = p.RightMargin = p.BottomMargin = p.TopMargin = 1;
-    TfrxMemoView& m = p.AddMemo();
-    m.SetBounds(2 * fr01cm, 0, (lengthMm - 6) * fr01cm, (tapeMm - 2) * fr01cm);
-    m.Font.Size = tapeMm > 10 ? 30 : 16;
-    m.HAlign = haCenter;
-    m.VAlign = vaCenter;
-    m.Text = text;
-    return p;
-}
-
-inline TfrxReportPage& AddA4Page(TfrxReport& report, const std::string& text) {
-    TfrxReportPage& p = report.NewPage();   // the engine's default page: A4 portrait
-    TfrxMemoView& m = p.AddMemo();
-    m.SetBounds(0, 0, 120 * fr01cm, 3.66 * fr01cm);
-    m.Font.Size = 8;
-    m.Frame.AllSides = true;
-    m.Text = text;
-    return p;
 }
 
 } // namespace qm::test

@@ -18,7 +18,8 @@ void Number(std::string& out, double v) {
         out += "null";
         return;
     }
-    char buf[64];
+    // Room for the largest finite double in full: 309 digits, sign, point, 4 decimals.
+    char buf[320];
     auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
     std::string s(buf, res.ptr);
     if (s == "-0.0000") s = "0.0000";

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 
 namespace qm {
 namespace {
@@ -64,6 +67,26 @@ TEST(ReportJson, OddValuesStayValidJson) {
     const std::string json = ReportToJson(r);
     EXPECT_NE(json.find("\"left\":null,\"top\":null,\"width\":0.0000,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"text\":\"bad\xef\xbf\xbd" "byte\""), std::string::npos) << json;
+}
+
+TEST(ReportJson, HugeNumbersAreWrittenInFull) {
+    // Far beyond any label, but still finite: every digit must reach the text.
+    TfrxReport r;
+    TfrxReportPage& p = r.NewPage();
+    p.PaperWidth = 1e300;
+    p.PaperHeight = -1.7976931348623157e308;
+    const std::string json = ReportToJson(r);
+    for (const auto& [key, want] : {std::pair{"\"paperWidth\":", 1e300},
+                                    std::pair{"\"paperHeight\":", -1.7976931348623157e308}}) {
+        SCOPED_TRACE(key);
+        const std::size_t at = json.find(key);
+        ASSERT_NE(at, std::string::npos) << json;
+        const char* start = json.c_str() + at + std::strlen(key);
+        char* end = nullptr;
+        EXPECT_EQ(std::strtod(start, &end), want);
+        ASSERT_NE(end, start);
+        EXPECT_EQ(std::string(end - 5, end + 1), ".0000,");
+    }
 }
 
 } // namespace

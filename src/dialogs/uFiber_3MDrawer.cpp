@@ -79,6 +79,8 @@ drawer3m::TControls TFiber_3MDrawer::ReadControls() {
     c.spin_RemStartFib = SpinValue(spin_RemStartFib);
     c.spin_RemFibers = SpinValue(spin_RemFibers);
     c.jce_Distance = jce_Distance.Value();
+    if (!jce_Distance.TextIsValid())
+        c.jce_DistanceUnreadable = jce_Distance.Entry().get_text();
     c.chbx_DrawerInfo = chbx_DrawerInfo.get_active();
     c.spin_DrawerNo = SpinValue(spin_DrawerNo);
     return c;
@@ -86,9 +88,8 @@ drawer3m::TControls TFiber_3MDrawer::ReadControls() {
 
 bool TFiber_3MDrawer::CheckInput() {
     // A distance typed in a form the edit does not take would otherwise go
-    // out as the last good value, unseen when OK is pressed with Enter.
-    if (chbx_EndPointInfo.get_active() && !jce_Distance.TextIsValid())
-        return Passed(TRefusal{"\"" + jce_Distance.Entry().get_text() + "\" is not a valid distance", "jce_Distance"});
+    // out as the last good value, unseen when OK is pressed with Enter; the
+    // checks refuse it in the distance's place among them.
     return Passed(drawer3m::Check(ReadControls()));
 }
 

@@ -42,6 +42,8 @@ std::optional<TRefusal> Check(const TControls& c) {
         if (c.edt_RemStac.empty()) return TRefusal{"Remote STAC needs a value", "edt_RemStac"};
         if (c.spin_RemStartFib < 1) return TRefusal{"Start fiber must be more than 0", "spin_RemStartFib"};
         if (c.spin_RemFibers < 1) return TRefusal{"Fibers must be more than 0", "spin_RemFibers"};
+        if (c.jce_DistanceUnreadable)
+            return TRefusal{"\"" + *c.jce_DistanceUnreadable + "\" is not a valid distance", "jce_Distance"};
         if (c.jce_Distance.IsZero() && !Ui().Confirm(kDistanceCaption, kDistanceQuestion))
             return TRefusal{"", "jce_Distance"};
     }

@@ -40,6 +40,9 @@ struct TControls {
     std::int32_t spin_RemStartFib = 1;
     std::int32_t spin_RemFibers = 12;
     TCurrency jce_Distance;
+    // The distance edit's text when it is not a number the edit takes; the
+    // value above is then only the last good one.
+    std::optional<std::string> jce_DistanceUnreadable;
     bool chbx_DrawerInfo = true;
     std::int32_t spin_DrawerNo = 2;
 };
@@ -48,7 +51,8 @@ struct TControls {
 TControls Load(const TRec_3MDrawer& rec);
 
 // The checks of the OK button in their order; nullopt when all pass. A
-// distance of 0 is put to the user with Ui().Confirm; No refuses.
+// distance the edit cannot read is refused where the distance is checked; a
+// distance of 0 is put to the user with Ui().Confirm, and No refuses.
 std::optional<TRefusal> Check(const TControls& c);
 
 // The controls into the record, field by field in declaration order. The

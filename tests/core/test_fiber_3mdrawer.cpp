@@ -166,6 +166,13 @@ const TRefusalCase kRefusals[] = {
     {"Fibres", [](TControls& c) { c.spin_RemFibers = -5; c.spin_DrawerNo = -1; },
      "Fibers must be more than 0", "spin_RemFibers"},
     {"DrawerNo", [](TControls& c) { c.spin_DrawerNo = 0; }, "Drawer No must be more than 0", "spin_DrawerNo"},
+    // A distance the edit cannot read is refused in the distance's place:
+    // after the fibre checks, before the zero question and the drawer.
+    {"FibresBeforeUnreadableDistance", [](TControls& c) { c.spin_RemFibers = 0; c.jce_DistanceUnreadable = "x"; },
+     "Fibers must be more than 0", "spin_RemFibers"},
+    {"UnreadableDistance",
+     [](TControls& c) { c.jce_Distance = {}; c.jce_DistanceUnreadable = "1,2.34567"; c.spin_DrawerNo = 0; },
+     "\"1,2.34567\" is not a valid distance", "jce_Distance"},
 };
 
 class RefusalTable : public testing::TestWithParam<TRefusalCase> {};
@@ -197,6 +204,12 @@ TEST(Drawer3M, ChecksOfASwitchedOffGroupAreSkipped) {
     c.spin_RemStartFib = 1;
     c.spin_DrawerNo = -9;
     ui.Answers = {true};
+    EXPECT_FALSE(drawer3m::Check(c));
+    // An unreadable distance is no concern while the end-point group is off.
+    c.chbx_EndPointInfo = false;
+    c.chbx_CableInfo = true;
+    c.edt_StacA = c.edt_StacB = "CBG";
+    c.jce_DistanceUnreadable = "abc";
     EXPECT_FALSE(drawer3m::Check(c));
 }
 

@@ -160,6 +160,14 @@ TEST(Fiber3MDrawerDialog, RefusalShowsItsMessageAndFocusesTheControl) {
         // Five decimals are more than the edit takes: refused, not replaced by the last value.
         {"distanceText", [](TFiber_3MDrawer& d) { d.jce_Distance.Entry().set_text("1.23456"); },
          "\"1.23456\" is not a valid distance", "jce_Distance"},
+        // An unreadable distance waits its turn behind the checks before it.
+        {"sitesBeforeDistanceText",
+         [](TFiber_3MDrawer& d) { d.edt_StacB.set_text(""); d.jce_Distance.Entry().set_text("1.2.3"); },
+         "Stac B needs a value", "edt_StacB"},
+        {"distanceTextIgnoredWhileItsGroupIsOff",
+         [](TFiber_3MDrawer& d) { d.jce_Distance.Entry().set_text("abc"); d.chbx_EndPointInfo.set_active(false);
+                                  SetSpinValue(d.spin_DrawerNo, 0); },
+         "Drawer No must be more than 0", "spin_DrawerNo"},
     };
     TRec_3MDrawer rec;
     rec.StacA = "CBG";

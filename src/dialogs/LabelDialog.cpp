@@ -21,12 +21,11 @@ TDialogForm::TDialogForm(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& 
     : Gtk::Dialog(obj), FBuilder(builder) {
     set_resizable(false);
     set_modal(true);
-    if (Gtk::Window* parent = ActiveWindow(); parent && parent != this) {
+    // Kept above the window it belongs over, but placed in the middle of the
+    // screen wherever that window stands.
+    if (Gtk::Window* parent = ActiveWindow(); parent && parent != this)
         set_transient_for(*parent);
-        set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-    } else {
-        set_position(Gtk::WIN_POS_CENTER);
-    }
+    set_position(Gtk::WIN_POS_CENTER);
 }
 
 Gtk::Widget& TDialogForm::Control(const std::string& name) const {

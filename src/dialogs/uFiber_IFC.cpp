@@ -4,18 +4,6 @@
 
 namespace qm {
 
-namespace {
-
-// The list button of an editable combo box sits in an inner box of its own.
-void NoListButtonStop(GtkWidget* w, gpointer) {
-    if (GTK_IS_TOGGLE_BUTTON(w))
-        gtk_widget_set_can_focus(w, FALSE);
-    else if (GTK_IS_CONTAINER(w))
-        gtk_container_forall(GTK_CONTAINER(w), NoListButtonStop, nullptr);
-}
-
-} // namespace
-
 TFiber_IFC::TFiber_IFC(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder)
     : TLabelDialog(obj, builder),
       edt_RackA(Get<Gtk::Entry>("edt_RackA")),
@@ -30,9 +18,7 @@ TFiber_IFC::TFiber_IFC(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& bu
     MakeUpperCase(edt_RackA);
     MakeUpperCase(edt_RackB);
     MakeDigitsOnly(*cb_Fibers.get_entry());
-    // One tab stop for the fibre count, as for every other control: its list
-    // button is left out of the focus chain (Alt+Down opens the list).
-    NoListButtonStop(GTK_WIDGET(cb_Fibers.gobj()), nullptr);
+    OneTabStop(cb_Fibers);
     for (Gtk::SpinButton* s : {&spin_TFNo, &spin_ShelfA, &spin_ShelfB})
         MakeUnlimited(*s);
     // The racks first, then the cable, then the two ends' numbers: not the

@@ -160,6 +160,34 @@ TEST_F(LabelDialog, ModalRunEndsOnlyThroughOkCancelCloseBoxAndKeys) {
     }
 }
 
+// Dialogs open in the middle of the screen, wherever the window they belong
+// over stands.
+TEST_F(LabelDialog, OpensCentredOnTheScreenNotOnItsParent) {
+    ASSERT_TRUE(layout.Ok());
+    Gtk::Window parent;
+    parent.set_modal(true);   // the window a new dialog belongs over
+    parent.set_default_size(300, 200);
+    parent.move(0, 0);
+    parent.show();
+    ASSERT_TRUE(test::RunUntil([&] { return parent.get_mapped(); }));
+
+    int x = -1, y = -1, w = 0, h = 0, screenW = 0, screenH = 0;
+    test::AnswerDialog([&](Gtk::Dialog& d) {
+        test::Pump();
+        EXPECT_EQ(d.get_transient_for(), &parent);
+        d.get_position(x, y);
+        d.get_size(w, h);
+        screenW = d.get_screen()->get_width();
+        screenH = d.get_screen()->get_height();
+        d.response(Gtk::RESPONSE_CANCEL);
+    });
+    TRec_ATN rec;
+    EXPECT_EQ(TTestDialog::Execute(rec), mrCancel);
+    EXPECT_NEAR(x, (screenW - w) / 2, 2);
+    EXPECT_NEAR(y, (screenH - h) / 2, 2);
+    parent.hide();
+}
+
 TEST_F(LabelDialog, MissingControlIsAClearError) {
     ASSERT_TRUE(layout.Ok());
     auto d = TTestDialog::Create();

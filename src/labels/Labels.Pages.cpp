@@ -219,12 +219,13 @@ std::string IncTrailingNumber(const std::string& text)
         --start;
     const std::string digits = stripped.substr(start);
     std::int32_t number = 0;
-    // No trailing number, one that does not fit into 32 bits, or one whose
-    // successor would not fit: there is no next label text.
-    if (digits.empty() || !TryStrToInt(digits, number) || number == INT32_MAX)
+    // No trailing number, or one that does not fit into 32 bits: there is no
+    // next label text.
+    if (digits.empty() || !TryStrToInt(digits, number))
         return "Error";
-    return stripped.substr(0, start) +
-           LeftPad(std::to_string(number + 1), static_cast<int>(digits.size()), '0');
+    // The successor of the largest number is still written out in full.
+    const std::int64_t next = std::int64_t{number} + 1;
+    return stripped.substr(0, start) + LeftPad(std::to_string(next), static_cast<int>(digits.size()), '0');
 }
 
 bool SplitAtSpace(const std::string& text, std::string& first, std::string& second)

@@ -41,6 +41,8 @@ TEST(TextHelpers, IncTrailingNumberStepsTheNumberAndKeepsItsWidth)
         {"0", "1"},
         {"\xC3\x84" "9", "\xC3\x84" "10"},
         {"N2147483646", "N2147483647"},
+        {"N2147483647", "N2147483648"},       // the largest number read still has a successor
+        {"0002147483647", "0002147483648"},
         {"X00000000000000000001", "X00000000000000000002"},   // leading zeros do not count against 32 bits
         // no next number
         {"12AB", "Error"},
@@ -49,7 +51,6 @@ TEST(TextHelpers, IncTrailingNumberStepsTheNumberAndKeepsItsWidth)
         {"PORT", "Error"},
         {"N2147483648", "Error"},
         {"N99999999999999999999", "Error"},
-        {"N2147483647", "Error"},             // its successor does not fit into 32 bits
     };
     for (const auto& c : cases)
         EXPECT_EQ(IncTrailingNumber(c.text), c.want) << '"' << c.text << '"';

@@ -2,6 +2,7 @@
 // checks and builders as its dialog; the report it builds goes to a PDF, PNG
 // files, JSON on stdout or a printer.
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -218,6 +219,11 @@ int Run(int argc, char** argv) {
 } // namespace qm
 
 int main(int argc, char** argv) {
+    // Site codes are put in order as the user's language sorts them, as in
+    // the program's dialogs. Numbers keep the C locale: JSON and option
+    // values must read the same everywhere.
+    std::setlocale(LC_COLLATE, "");
+    std::setlocale(LC_CTYPE, "");
     try {
         return qm::Run(argc, argv);
     } catch (const qm::EUsage& e) {

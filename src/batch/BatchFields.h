@@ -2,6 +2,8 @@
 // record's own field names.
 #pragma once
 
+#include <glib.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,6 +22,16 @@ public:
 
     void Str(const std::string& name, std::string& f) {
         Add(name, "text", [&f](const std::string& v) { f = v; });
+    }
+    // A designation: the dialog's edit turns typed letters into capitals, and
+    // so does the batch tool.
+    void Upper(const std::string& name, std::string& f) {
+        Add(name, "text, in capitals", [&f](const std::string& v) {
+            if (!g_utf8_validate(v.data(), static_cast<gssize>(v.size()), nullptr)) { f = v; return; }
+            gchar* up = g_utf8_strup(v.data(), static_cast<gssize>(v.size()));
+            f = up;
+            g_free(up);
+        });
     }
     void Int(const std::string& name, std::int32_t& f) {
         Add(name, "whole number", [&f](const std::string& v) { f = StrToInt(v); });
@@ -41,20 +53,14 @@ public:
     // A field shown in a drop-down list: the item text or the item index.
     template <class T>
     void Items(const std::string& name, T& f, std::vector<std::string> items) {
-        std::string desc;
-        for (std::size_t i = 0; i < items.size(); ++i)
-            desc += (i ? "|" : "") + std::string("\"") + items[i] + "\"";
-        Add(name, desc + " or its index", [&f, name, items](const std::string& v) {
-            for (std::size_t i = 0; i < items.size(); ++i)
-                if (v == items[i]) { f = static_cast<T>(i); return; }
-            bool digits = !v.empty() && v.find_first_not_of("0123456789") == std::string::npos;
-            if (digits && v.size() < 6) {
-                std::size_t i = std::stoul(v);
-                if (i < items.size()) { f = static_cast<T>(i); return; }
-            }
-            throw Exception(name + " takes one of the items or its index 0.." +
-                            std::to_string(items.size() - 1) + ", not \"" + v + "\"");
-        });
+        Add(name, ItemsDesc(items),
+            [&f, name, items](const std::string& v) { f = static_cast<T>(ItemIndex(name, items, v)); });
+    }
+
+    // A text field shown in a drop-down list: the item text or the item
+    // index; the record keeps the item's text.
+    void ItemText(const std::string& name, std::string& f, std::vector<std::string> items) {
+        Add(name, ItemsDesc(items), [&f, name, items](const std::string& v) { f = items[ItemIndex(name, items, v)]; });
     }
 
     // Applies Field=Value pairs in order. An unknown field is an error that
@@ -75,6 +81,24 @@ public:
     }
 
 private:
+    static std::string ItemsDesc(const std::vector<std::string>& items) {
+        std::string desc;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            desc += (i ? "|" : "") + std::string("\"") + items[i] + "\"";
+        return desc + " or its index";
+    }
+    static std::size_t ItemIndex(const std::string& name, const std::vector<std::string>& items, const std::string& v) {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (v == items[i]) return i;
+        const bool digits = !v.empty() && v.find_first_not_of("0123456789") == std::string::npos;
+        if (digits && v.size() < 6) {
+            const std::size_t i = std::stoul(v);
+            if (i < items.size()) return i;
+        }
+        throw Exception(name + " takes one of the items or its index 0.." + std::to_string(items.size() - 1) +
+                        ", not \"" + v + "\"");
+    }
+
     struct Entry {
         std::string Name, Desc;
         std::function<void(const std::string&)> Set;

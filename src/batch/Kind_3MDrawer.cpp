@@ -4,19 +4,18 @@
 
 #include "batch/RecordKind.h"
 #include "labels/Fiber.3MDrawer.h"
-#include "report/Errors.h"
 
 namespace qm {
 
 namespace {
 
 void BindFields(TFieldBinder& b, TRec_3MDrawer& rec) {
-    b.Str("StacA", rec.StacA);
-    b.Str("StacB", rec.StacB);
-    b.Str("Route", rec.Route);
+    b.Upper("StacA", rec.StacA);
+    b.Upper("StacB", rec.StacB);
+    b.ItemText("Route", rec.Route, {std::begin(drawer3m::RouteItems), std::end(drawer3m::RouteItems)});
     b.Int("CableID", rec.CableID);
     b.Int("Fibers", rec.Fibers);
-    b.Str("RemStac", rec.RemStac);
+    b.Upper("RemStac", rec.RemStac);
     b.Int("RemStartFib", rec.RemStartFib);
     b.Int("RemFibers", rec.RemFibers);
     b.Currency("Distance", rec.Distance);
@@ -26,27 +25,11 @@ void BindFields(TFieldBinder& b, TRec_3MDrawer& rec) {
     b.Bool("DrawerInfo", rec.DrawerInfo);
 }
 
-// Route is shown in a drop-down list, so like every such field it takes an
-// item's text or the item's index; anything else is an error, as the list
-// offers nothing else.
-drawer3m::TControls Load(const TRec_3MDrawer& rec) {
-    drawer3m::TControls c = drawer3m::Load(rec);
-    const auto& items = drawer3m::RouteItems;
-    for (std::size_t i = 0; i < std::size(items); ++i) {
-        if (c.cb_Route == items[i] || c.cb_Route == std::to_string(i)) {
-            c.cb_Route = items[i];
-            return c;
-        }
-    }
-    throw Exception("Route takes one of the items \"OFSO\", \"OFSU\" or its index 0..1, not \"" + c.cb_Route +
-                    "\"");
-}
-
 const TBatchKindRegistrar kRegistrar{RecordBatchKind("3m-drawer",
     "3M drawer labels (9 mm): two cable labels, an end-point label and a drawer\n"
     "label, each group while it is on. A distance of 0 is refused unless --yes\n"
-    "answers the question. Route is \"OFSO\" or \"OFSU\", or its index 0 or 1.",
-    BindFields, Load, drawer3m::Check, drawer3m::Save, drawer3m::Build)};
+    "answers the question.",
+    BindFields, drawer3m::Load, drawer3m::Check, drawer3m::Save, drawer3m::Build)};
 
 } // namespace
 } // namespace qm

@@ -9,7 +9,7 @@ namespace {
 
 void BindFields(TFieldBinder& b, TRec_IFC& rec) {
     const std::vector<std::string> faces(std::begin(ifc::FaceItems), std::end(ifc::FaceItems));
-    b.Str("RackA", rec.RackA);
+    b.Upper("RackA", rec.RackA);
     b.Int("ShelfA", rec.ShelfA);
     b.Items("FaceA", rec.FaceA, faces);
     b.Int("TFNo", rec.TFNo);
@@ -17,7 +17,7 @@ void BindFields(TFieldBinder& b, TRec_IFC& rec) {
     b.Int("Fibers", rec.Fibers);
     b.Items("FaceB", rec.FaceB, faces);
     b.Int("ShelfB", rec.ShelfB);
-    b.Str("RackB", rec.RackB);
+    b.Upper("RackB", rec.RackB);
 }
 
 const TBatchKindRegistrar kRegistrar{RecordBatchKind("ifc",

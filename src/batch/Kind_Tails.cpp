@@ -8,13 +8,13 @@ namespace qm {
 namespace {
 
 void BindFields(TFieldBinder& b, TRec_Tails& rec) {
-    b.Str("Traffic", rec.Traffic);
-    b.Str("Circuit", rec.Circuit);
-    b.Str("SysSys", rec.SysSys);
-    b.Str("SysRem", rec.SysRem);
+    b.Upper("Traffic", rec.Traffic);
+    b.Upper("Circuit", rec.Circuit);
+    b.Upper("SysSys", rec.SysSys);
+    b.Upper("SysRem", rec.SysRem);
     b.Items("FirstPort", rec.FirstPort, {std::begin(tails::FirstPortItems), std::end(tails::FirstPortItems)});
-    b.Str("ThreeMSys", rec.ThreeMSys);
-    b.Str("ThreeMRem", rec.ThreeMRem);
+    b.Upper("ThreeMSys", rec.ThreeMSys);
+    b.Upper("ThreeMRem", rec.ThreeMRem);
     b.Bool("Swapped", rec.Swapped);
     b.Str("EquipType", rec.EquipType);
     b.Bool("SystemTails", rec.SystemTails);

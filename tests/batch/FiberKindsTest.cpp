@@ -2,6 +2,7 @@
 // values, the dialogs' own checks (exit 2 with their message) and their labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,18 @@ TEST(FiberKinds, DrawerJobGivesTheDialogsLabels) {
     ASSERT_EQ(r.Code, 0) << r.Err;
     EXPECT_EQ(Texts(r), (std::vector<std::string>{"\"CBG-KBTX OFSO 0001 (24)\"", "\"CBG-KBTX OFSO 0001 (24)\"",
                                                   "\"PTB FIB 1-12 (12.345 KM)\"", "\"D2\""}));
+}
+
+// Designations come out in capitals, as the dialogs' edits type them.
+TEST(FiberKinds, DesignationsAreWrittenInCapitals) {
+    const TResult drawer = Batch({"3m-drawer", "--json", "StacA=kbtx", "StacB=cbg", "RemStac=ptb", "Distance=1"});
+    ASSERT_EQ(drawer.Code, 0) << drawer.Err;
+    EXPECT_EQ(Texts(drawer), (std::vector<std::string>{"\"CBG-KBTX OFSO 0001 (24)\"", "\"CBG-KBTX OFSO 0001 (24)\"",
+                                                       "\"PTB FIB 1-12 (1 KM)\"", "\"D2\""}));
+    const TResult ifc = Batch({"ifc", "--json", "RackA=2a4", "RackB=1b6"});
+    ASSERT_EQ(ifc.Code, 0) << ifc.Err;
+    const auto texts = Texts(ifc);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "\"2A4S1P1-48\""), texts.end()) << ifc.Out;
 }
 
 TEST(FiberKinds, DistanceZeroIsAskedAndOnlyYesGoesOn) {

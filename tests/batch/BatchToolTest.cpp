@@ -100,6 +100,9 @@ struct TSizeCase {
     std::vector<std::string> SizeArgs;
     bool Tape12;
 };
+void PrintTo(const TSizeCase& c, std::ostream* os) {
+    *os << (c.SizeArgs.empty() ? "default size" : c.SizeArgs[0] + (c.SizeArgs.size() > 1 ? " " + c.SizeArgs[1] : ""));
+}
 
 class SimpleJson : public ::testing::TestWithParam<TSizeCase> {};
 

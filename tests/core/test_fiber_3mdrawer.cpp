@@ -3,6 +3,7 @@
 // question and the fibre count that is not a number.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ struct TBuildCase {
     void (*Edit)(TControls&);
     std::vector<std::string> Labels;
 };
+// Test names and failure output show the case by its name.
+void PrintTo(const TBuildCase& c, std::ostream* os) { *os << c.Name; }
 
 const TBuildCase kBuildCases[] = {
     {"SiteExample", [](TControls&) {},
@@ -152,6 +155,8 @@ struct TRefusalCase {
     const char* Message;
     const char* Focus;
 };
+// Test names and failure output show the case by its name.
+void PrintTo(const TRefusalCase& c, std::ostream* os) { *os << c.Name; }
 
 const TRefusalCase kRefusals[] = {
     {"NothingChecked", [](TControls& c) { c.chbx_CableInfo = c.chbx_EndPointInfo = c.chbx_DrawerInfo = false; },

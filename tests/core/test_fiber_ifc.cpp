@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <tuple>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ struct TBuildCase {
     const char* EndA;
     const char* EndB;
 };
+// Test names and failure output show the case by its name.
+void PrintTo(const TBuildCase& c, std::ostream* os) { *os << c.Name; }
 
 class IfcBuild : public testing::TestWithParam<TBuildCase> {};
 

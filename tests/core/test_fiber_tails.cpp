@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ struct TBuildCase {
     std::function<void(TControls&)> Enter;
     std::vector<TPage> Pages;
 };
+// Test names and failure output show the case by its name.
+void PrintTo(const TBuildCase& c, std::ostream* os) { *os << c.Name; }
 
 class TailsBuild : public testing::TestWithParam<TBuildCase> {};
 
@@ -208,6 +211,8 @@ struct TRefusalCase {
     const char* Message;   // nullptr: accepted
     const char* Control;
 };
+// Test names and failure output show the case by its name.
+void PrintTo(const TRefusalCase& c, std::ostream* os) { *os << c.Name; }
 
 class TailsCheck : public testing::TestWithParam<TRefusalCase> {};
 

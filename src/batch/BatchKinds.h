@@ -11,9 +11,17 @@ namespace qm {
 
 class TfrxReport;
 
+// One Field=Value or TEXT argument, as it stood on the command line.
+struct TBatchArg {
+    bool IsField = false;
+    std::string Name;    // the field's name (fields only)
+    std::string Value;   // the field's value, or the text
+};
+
 struct TBatchRequest {
     std::vector<std::pair<std::string, std::string>> Fields;  // Field=Value, in command-line order
     std::vector<std::string> Texts;                           // plain arguments (or stdin lines)
+    std::vector<TBatchArg> Args;                              // fields and texts together, in command-line order
     std::string Size;                                         // --size (simple labels)
     bool Yes = false;                                         // --yes: answer Yes to confirmations
 };

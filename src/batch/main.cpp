@@ -152,7 +152,11 @@ TCommand Parse(int argc, char** argv) {
         else if (!optionsEnded && IsFieldArg(a)) {
             const std::size_t eq = a.find('=');
             cmd.Request.Fields.emplace_back(a.substr(0, eq), a.substr(eq + 1));
-        } else cmd.Request.Texts.push_back(a);
+            cmd.Request.Args.push_back({true, a.substr(0, eq), a.substr(eq + 1)});
+        } else {
+            cmd.Request.Texts.push_back(a);
+            cmd.Request.Args.push_back({false, "", a});
+        }
     }
     if (cmd.Help || cmd.Version) return cmd;
     if (cmd.Kind.empty()) throw EUsage("no label kind given; kinds: " + KindNames());

@@ -3,10 +3,12 @@
 # and running the program, "deps.sh test" for the test suite as well.
 set -euo pipefail
 RUN_PKGS="build-essential cmake ninja-build pkg-config libgtkmm-3.0-dev libpango1.0-dev libcairo2-dev
-  libcurl4-openssl-dev libssl-dev libcups2-dev libglib2.0-dev-bin fonts-urw-base35 p7zip-full ca-certificates time"
+  libcurl4-openssl-dev libssl-dev libcups2-dev libglib2.0-dev-bin fonts-urw-base35 p7zip-full ca-certificates time
+  help2man dpkg-dev file"
 TEST_PKGS="googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus at-spi2-core
   python3-pyatspi gir1.2-atspi-2.0 python3-gi cups cups-client cups-filters ghostscript poppler-utils
-  printer-driver-ptouch python3-cairo openssl"
+  printer-driver-ptouch python3-cairo openssl
+  desktop-file-utils appstream man-db lintian librsvg2-common gir1.2-gdkpixbuf-2.0"
 
 want=$RUN_PKGS
 [ "${1:-run}" = test ] && want="$RUN_PKGS $TEST_PKGS"

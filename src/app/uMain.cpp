@@ -6,6 +6,9 @@
 #include "dialogs/uFiber_3MDrawer.h"
 #include "dialogs/uFiber_IFC.h"
 #include "dialogs/uFiber_Tails.h"
+#include "dialogs/uSystem_ATN.h"
+#include "dialogs/uSystem_NG.h"
+#include "dialogs/uSystem_SASD.h"
 #include "report/Seam.h"
 
 namespace qm {
@@ -177,9 +180,18 @@ void TMain::act_IfcCableExecute() {
     TFiber_IFC::Execute(FIFC);
 }
 
-void TMain::act_ATNShelfExecute() {}
-void TMain::act_NGShelfExecute() {}
-void TMain::act_SASDExecute() {}
+void TMain::act_ATNShelfExecute() {
+    TSystem_ATN::Execute(FATN);
+}
+
+void TMain::act_NGShelfExecute() {
+    TSystem_NG::Execute(FNG);
+}
+
+void TMain::act_SASDExecute() {
+    TSystem_SASD::Execute(FSASD);
+}
+
 void TMain::act_General_2MbpsExecute() {}
 void TMain::act_TieCableExecute() {}
 void TMain::act_MartisSubsExecute() {}

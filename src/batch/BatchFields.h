@@ -64,11 +64,15 @@ public:
     }
 
     // Applies Field=Value pairs in order. An unknown field is an error that
-    // lists the known ones.
+    // lists the known ones; so is a value holding CR or LF.
     void Apply(const std::vector<std::pair<std::string, std::string>>& fields) const {
         for (const auto& [name, value] : fields) {
             const Entry* e = Find(name);
             if (!e) throw Exception("Unknown field \"" + name + "\" for " + FKind + "; fields: " + Names());
+            // A dialog's edit holds one line; a value with a line break would
+            // print as two lines clipped in a one-line cell.
+            if (value.find_first_of("\r\n") != std::string::npos)
+                throw Exception("The value of " + name + " holds a line break; a field takes one line");
             e->Set(value);
         }
     }

@@ -1,6 +1,7 @@
 // A batch kind over a kept record: the Field=Value arguments are applied to
 // the record's start values, then the job runs the steps its dialog's OK
 // button runs (load the controls, check them, save them, build the labels).
+// TEXT arguments and --size are refused: such a kind has only its fields.
 #pragma once
 
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "batch/BatchFields.h"
 #include "batch/BatchKinds.h"
+#include "report/Errors.h"
 #include "report/Seam.h"
 
 namespace qm {
@@ -29,6 +31,13 @@ TBatchKind RecordBatchKind(std::string name, const std::string& summary, void (*
     help += fields.HelpText();
 
     auto run = [name, bind, load, check, save, build](const TBatchRequest& req, TfrxReport& report) {
+        // Stray arguments would otherwise be dropped without a word and the
+        // job would print the start values instead.
+        if (!req.Texts.empty())
+            throw Exception(name + " takes no TEXT arguments (\"" + req.Texts.front() +
+                            "\"); give its entries as Field=Value");
+        if (!req.Size.empty())
+            throw Exception("--size is for simple labels; " + name + " has no tape width to choose");
         TRec rec;
         TFieldBinder b(name);
         bind(b, rec);

@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace qm {
 
@@ -19,6 +21,28 @@ void InsertUpper(GtkEditable* editable, const gchar* text, gint length, gint* po
         g_signal_stop_emission_by_name(editable, "insert-text");
     }
     g_free(upper);
+}
+
+// insert-text handler that keeps the inserted text up to its first line
+// break, re-emitting the shorter text with itself blocked.
+void InsertFirstLine(GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer data) {
+    const std::size_t size = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
+    const std::size_t cut = std::string_view(text, size).find_first_of("\r\n");
+    if (cut == std::string_view::npos)
+        return;
+    g_signal_handlers_block_by_func(editable, reinterpret_cast<gpointer>(InsertFirstLine), data);
+    if (cut > 0)
+        gtk_editable_insert_text(editable, text, static_cast<gint>(cut), position);
+    g_signal_handlers_unblock_by_func(editable, reinterpret_cast<gpointer>(InsertFirstLine), data);
+    g_signal_stop_emission_by_name(editable, "insert-text");
+}
+
+void SingleLineBelow(GtkWidget* w, gpointer) {
+    if (GTK_IS_ENTRY(w))
+        MakeSingleLine(*Glib::wrap(GTK_ENTRY(w)));
+    // forall, not foreach: a combo box's entry is an internal child
+    if (GTK_IS_CONTAINER(w))
+        gtk_container_forall(GTK_CONTAINER(w), SingleLineBelow, nullptr);
 }
 
 // Key presses that type a character failing `accept` are swallowed.
@@ -39,6 +63,15 @@ bool IsDigit(gunichar c) { return c >= '0' && c <= '9'; }
 bool IsNumberChar(gunichar c) { return IsDigit(c) || c == '.' || c == ',' || c == '-' || c == '+'; }
 
 } // namespace
+
+void MakeSingleLine(Gtk::Entry& entry) {
+    // Once per edit, however often it is asked for.
+    if (g_signal_handler_find(entry.gobj(), G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                              reinterpret_cast<gpointer>(InsertFirstLine), nullptr) == 0)
+        g_signal_connect(entry.gobj(), "insert-text", G_CALLBACK(InsertFirstLine), nullptr);
+}
+
+void MakeEntriesSingleLine(Gtk::Widget& root) { SingleLineBelow(root.gobj(), nullptr); }
 
 void MakeUpperCase(Gtk::Entry& entry) {
     g_signal_connect(entry.gobj(), "insert-text", G_CALLBACK(InsertUpper), nullptr);

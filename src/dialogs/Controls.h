@@ -1,5 +1,5 @@
 // Behaviours the label dialogs give to the plain widgets of their layouts:
-// upper-case edits, digits-only combo entries, spin edits without limits, the
+// single-line edits, upper-case edits, digits-only combo entries, spin edits without limits, the
 // currency-style distance edit and check-box headings of group boxes.
 //
 // Each function takes a widget that the dialog's builder owns; nothing here
@@ -19,6 +19,15 @@ namespace qm {
 // Every letter typed or pasted becomes a capital as it is inserted; the
 // cursor stays behind the inserted text.
 void MakeUpperCase(Gtk::Entry& entry);
+
+// A pasted or dropped text keeps its first line only: it is cut at the first
+// line break (CR or LF), as a value copied from a spreadsheet cell often ends
+// in one. The edit holds one line, and so does the label it prints.
+void MakeSingleLine(Gtk::Entry& entry);
+// MakeSingleLine for every edit below `root` (spin edits and the entries of
+// editable combo boxes included). The label dialogs apply it to all their
+// edits when they are created.
+void MakeEntriesSingleLine(Gtk::Widget& root);
 
 // A typed character other than a digit "0".."9" is thrown away (editing keys,
 // Backspace, Tab and Ctrl/Alt shortcuts such as paste still work, so a pasted

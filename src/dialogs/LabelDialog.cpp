@@ -1,6 +1,7 @@
 #include "dialogs/LabelDialog.h"
 
 #include "app/GtkSeam.h"
+#include "dialogs/Controls.h"
 
 namespace qm {
 
@@ -26,6 +27,8 @@ TDialogForm::TDialogForm(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& 
     if (Gtk::Window* parent = ActiveWindow(); parent && parent != this)
         set_transient_for(*parent);
     set_position(Gtk::WIN_POS_CENTER);
+    // Every edit of a label dialog prints as one line of a label.
+    MakeEntriesSingleLine(*this);
 }
 
 Gtk::Widget& TDialogForm::Control(const std::string& name) const {

@@ -10,6 +10,7 @@
 
 #include "dialogs/uFiber_IFC.h"
 #include "dialogs/uFiber_Tails.h"
+#include "gui/DialogTest.h"
 #include "gui/GuiTest.h"
 #include "report/ReportModel.h"
 #include "support/ScriptedSeam.h"
@@ -19,87 +20,7 @@ namespace {
 
 using test::Pump;
 using test::RunUntil;
-
-// True when the focus is on the control or inside it (a combo box's button
-// or entry).
-bool HasFocus(Gtk::Window& win, Gtk::Widget& control) {
-    Gtk::Widget* f = win.get_focus();
-    return f && (f == &control || f->is_ancestor(control));
-}
-
-// Which of the controls holds the focus ("?" for none of them).
-template <class TDialog>
-std::string Focused(TDialog& d, const std::vector<const char*>& names) {
-    for (const char* n : names)
-        if (HasFocus(d, d.Control(n))) return n;
-    return "?";
-}
-
-// Walks the dialog with Tab from its first control and names each stop.
-template <class TDialog>
-std::vector<std::string> TabWalk(TDialog& d, const std::vector<const char*>& names) {
-    d.Control(names.front()).grab_focus();
-    Pump();
-    std::vector<std::string> stops{Focused(d, names)};
-    for (std::size_t i = 1; i < names.size(); ++i) {
-        d.child_focus(Gtk::DIR_TAB_FORWARD);
-        stops.push_back(Focused(d, names));
-    }
-    return stops;
-}
-
-std::vector<std::string> Items(Gtk::ComboBoxText& cb) {
-    std::vector<std::string> items;
-    const int keep = cb.get_active_row_number();
-    for (int i = 0;; ++i) {
-        cb.set_active(i);
-        if (cb.get_active_row_number() != i) break;
-        items.push_back(cb.get_active_text());
-    }
-    cb.set_active(keep);
-    return items;
-}
-
-// The text an edit shows after the characters arrive as typed text does.
-std::string Typed(Gtk::Entry& e, const std::string& text) {
-    e.set_text("");
-    int pos = 0;
-    gtk_editable_insert_text(GTK_EDITABLE(e.gobj()), text.c_str(), -1, &pos);
-    return e.get_text();
-}
-
-// Presses one key in the widget, as the keyboard does.
-void Key(Gtk::Widget& w, guint keyval) {
-    GdkEvent* ev = gdk_event_new(GDK_KEY_PRESS);
-    ev->key.window = GDK_WINDOW(g_object_ref(w.get_window()->gobj()));
-    ev->key.send_event = TRUE;
-    ev->key.keyval = keyval;
-    gdk_event_set_device(ev, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-    w.event(ev);
-    gdk_event_free(ev);
-}
-
-template <class TDialog>
-struct TShown {
-    std::unique_ptr<TDialog> Dlg = TDialog::Create();
-    explicit TShown(const typename TDialog::Record& rec = {}) {
-        Dlg->FRec = rec;
-        Dlg->LoadControls();
-        Dlg->show();
-        EXPECT_TRUE(RunUntil([this] { return Dlg->get_mapped() && Dlg->has_toplevel_focus(); }, 5));
-        Pump();
-    }
-};
-
-void SpinsAreUnlimited(std::initializer_list<Gtk::SpinButton*> spins) {
-    for (Gtk::SpinButton* s : spins) {
-        double lo = 0, hi = 0;
-        s->get_range(lo, hi);
-        EXPECT_EQ(lo, INT32_MIN) << s->get_name();
-        EXPECT_EQ(hi, INT32_MAX) << s->get_name();
-        EXPECT_EQ(s->get_digits(), 0u);
-    }
-}
+using namespace test::dialogs;
 
 // ---------------------------------------------------------------- tails
 

@@ -39,7 +39,8 @@ const std::vector<TBarPage> kSideBar = {
 };
 
 // Actions whose label dialog is built: they open it.
-const std::set<std::string> kOpensDialog = {"act_3mDrawer", "act_Tails", "act_IfcCable"};
+const std::set<std::string> kOpensDialog = {"act_3mDrawer", "act_Tails", "act_IfcCable", "act_ATNShelf",
+                                            "act_NGShelf", "act_SASD"};
 
 class MainWindow : public testing::Test {
 protected:

@@ -23,7 +23,7 @@ import time
 import pyatspi
 
 __all__ = ["App", "wait_for", "find", "find_all", "click", "do_action", "set_text", "text_of",
-           "showing", "run_tests"]
+           "showing", "run_tests", "point_at", "press", "type_keys", "focused", "labelled", "type_into"]
 
 
 def wait_for(fn, timeout=10.0, step=0.05, what=None):
@@ -80,6 +80,47 @@ def set_text(acc, text):
 
 def text_of(acc):
     return acc.queryText().getText(0, -1)
+
+
+def point_at(acc):
+    """Moves the pointer over the object. With no window manager the window
+    under the pointer has the keyboard, as a click on it would give it."""
+    e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(e.x + e.width // 2, e.y + e.height // 2, pyatspi.MOUSE_ABS)
+
+
+def press(keysym):
+    """A real key press and release (XTest) to the focused control."""
+    pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+    time.sleep(0.02)
+
+
+def type_keys(text):
+    """Types the text key by key (characters without Shift)."""
+    for ch in text:
+        press(ord(ch))
+
+
+def focused(acc):
+    return acc.getState().contains(pyatspi.STATE_FOCUSED)
+
+
+def labelled(dialog, label):
+    """The control that the label names (its mnemonic widget)."""
+    lab = wait_for(lambda: find(dialog, pyatspi.ROLE_LABEL, label), what=f"the label {label!r}")
+    for r in lab.getRelationSet():
+        if r.getRelationType() == pyatspi.RELATION_LABEL_FOR:
+            return r.getTarget(0)
+    raise AssertionError(f"the label {label!r} names no control")
+
+
+def type_into(dialog, label, keys, shown):
+    """Clicks the control the label names, types the keys and waits until it shows `shown`."""
+    ctl = labelled(dialog, label)
+    click(ctl)
+    wait_for(lambda: focused(ctl), what=f"the focus in {label}")
+    type_keys(keys)
+    wait_for(lambda: text_of(ctl) == shown, timeout=5, what=f"{label} to show {shown!r} (shows {text_of(ctl)!r})")
 
 
 class App:

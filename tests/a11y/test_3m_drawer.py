@@ -6,45 +6,15 @@ it, open the dialog again and find the sites in alphabetical order.
 argv[1]: the quillmark program. Run under tests/fixtures/with_xvfb.sh."""
 import os
 import sys
-import time
 
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_util import App, click, find, run_tests, text_of, wait_for  # noqa: E402
+from atspi_util import (  # noqa: E402
+    App, click, find, focused, labelled, point_at, press, run_tests, text_of, type_into, type_keys,
+    wait_for)
 
 DIALOG = "3M Drawer Labels"
-
-
-def point_at(acc):
-    """Moves the pointer over the object. With no window manager the window
-    under the pointer has the keyboard, as a click on it would give it."""
-    e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    pyatspi.Registry.generateMouseEvent(e.x + e.width // 2, e.y + e.height // 2, pyatspi.MOUSE_ABS)
-
-
-def press(keysym):
-    """A real key press and release (XTest) to the focused control."""
-    pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
-    time.sleep(0.02)
-
-
-def type_keys(text):
-    for ch in text:
-        press(ord(ch))
-
-
-def focused(acc):
-    return acc.getState().contains(pyatspi.STATE_FOCUSED)
-
-
-def labelled(dialog, label):
-    """The control that the label names (its mnemonic widget)."""
-    lab = wait_for(lambda: find(dialog, pyatspi.ROLE_LABEL, label), what=f"the label {label!r}")
-    for r in lab.getRelationSet():
-        if r.getRelationType() == pyatspi.RELATION_LABEL_FOR:
-            return r.getTarget(0)
-    raise AssertionError(f"the label {label!r} names no control")
 
 
 def distance_edit(dialog):
@@ -59,14 +29,6 @@ def open_dialog(app):
     point_at(app.wait(pyatspi.ROLE_LABEL, "StacA", root=dlg))
     wait_for(lambda: focused(labelled(dlg, "StacA")), what="the focus in StacA")
     return dlg
-
-
-def type_into(dialog, label, keys, shown):
-    ctl = labelled(dialog, label)
-    click(ctl)
-    wait_for(lambda: focused(ctl), what=f"the focus in {label}")
-    type_keys(keys)
-    wait_for(lambda: text_of(ctl) == shown, timeout=5, what=f"{label} to show {shown!r} (shows {text_of(ctl)!r})")
 
 
 def test_job_from_side_bar_to_preview_and_back(exe):

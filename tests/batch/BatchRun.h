@@ -105,4 +105,17 @@ inline std::vector<std::string> FlattenJson(const std::string& json) {
     return lines;
 }
 
+// The texts of the cells of a --json run, page by page, cell by cell, each
+// as a JSON string ("\"SHELF 1\"").
+inline std::vector<std::string> Texts(const TResult& r) {
+    std::vector<std::string> texts;
+    for (const std::string& leaf : FlattenJson(r.Out)) {
+        const std::size_t eq = leaf.find('=');
+        const std::string path = leaf.substr(0, eq);
+        if (path.size() > 5 && path.compare(path.size() - 5, 5, ".text") == 0)
+            texts.push_back(leaf.substr(eq + 1));
+    }
+    return texts;
+}
+
 } // namespace batchtest

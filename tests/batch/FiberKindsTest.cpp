@@ -12,18 +12,6 @@ namespace {
 
 using namespace batchtest;
 
-// The label texts of a --json run, page by page, cell by cell.
-std::vector<std::string> Texts(const TResult& r) {
-    std::vector<std::string> texts;
-    for (const std::string& leaf : FlattenJson(r.Out)) {
-        const std::size_t eq = leaf.find('=');
-        const std::string path = leaf.substr(0, eq);
-        if (path.size() > 5 && path.compare(path.size() - 5, 5, ".text") == 0)
-            texts.push_back(leaf.substr(eq + 1));
-    }
-    return texts;
-}
-
 const std::vector<std::string> kDrawerSite = {"3m-drawer", "--json", "StacA=KBTX", "StacB=CBG", "RemStac=PTB"};
 
 std::vector<std::string> With(std::vector<std::string> base, std::initializer_list<std::string> more) {

@@ -14,18 +14,6 @@ namespace {
 
 using namespace batchtest;
 
-// The label texts of a --json run, page by page, as JSON strings.
-std::vector<std::string> Texts(const TResult& r) {
-    std::vector<std::string> texts;
-    for (const std::string& leaf : FlattenJson(r.Out)) {
-        const std::size_t eq = leaf.find('=');
-        const std::string path = leaf.substr(0, eq);
-        if (path.size() > 5 && path.compare(path.size() - 5, 5, ".text") == 0)
-            texts.push_back(leaf.substr(eq + 1));
-    }
-    return texts;
-}
-
 struct TJobCase {
     const char* Name;
     std::vector<std::string> Args;

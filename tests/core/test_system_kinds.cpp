@@ -222,7 +222,7 @@ TEST(ShelfRecord, StartValuesAndExtremesGoThroughTheControlsUnchanged) {
         EXPECT_EQ(std::tie(nBack.Shelf, nBack.NodeID, nBack.NodeIP, nBack.ManIP, nBack.Mask),
                   std::tie(n.Shelf, n.NodeID, n.NodeIP, n.ManIP, n.Mask));
 
-        const TRec_SASD s = Sasd(shelf, "N", "I", -shelf / 2, "C", " ", "");
+        const TRec_SASD s = Sasd(shelf, "N", "I", shelf / -2, "C", " ", "");
         TRec_SASD sBack;
         sasd::Save(sasd::Load(s), sBack);
         EXPECT_EQ(std::tie(sBack.Shelf, sBack.NodeID, sBack.NodeIP, sBack.VLAN, sBack.Circuit, sBack.Serial,

@@ -194,8 +194,18 @@ void Output(const TCommand& cmd, const TfrxReport& report) {
     case TOutput::Print: {
         TPrintRequest req;
         req.Printer = cmd.Printer.value_or("");
-        for (int id : PrintReport(report, req)) std::printf("%d\n", id);
-        if (std::fflush(stdout) != 0) throw Exception("could not write the job ids to stdout");
+        auto writeIds = [](const std::vector<int>& ids) {
+            for (int id : ids) std::printf("%d\n", id);
+            if (std::fflush(stdout) != 0) throw Exception("could not write the job ids to stdout");
+        };
+        std::vector<int> ids;
+        try {
+            ids = PrintReport(report, req);
+        } catch (const EPrintError& e) {
+            writeIds(e.SentJobs());   // jobs that may print although the run failed
+            throw;
+        }
+        writeIds(ids);
         break;
     }
     case TOutput::None: break;

@@ -97,8 +97,8 @@ void PrintFromPreview(TfrxReport& report, Gtk::Window* parent) {
             request.Printer = printer->get_name();
             request.Copies = std::max(1, settings->get_n_copies());
             request.Pages = pages;
+            request.Collate = settings->get_collate();
             request.Options = DriverOptions(settings);
-            if (request.Copies > 1) request.Options["collate"] = settings->get_collate() ? "true" : "false";
             PrintReport(report, request);
         }
         KeptSettings() = settings;

@@ -1,44 +1,66 @@
 // Printing through CUPS.
 //
-// Each page goes to the printer as a PDF page of its own size together with
-// a PageSize option naming that paper, so that the driver cuts a tape label
-// at its own length. PageSize is a job option, not a page option: a job
-// carries one paper size. Consecutive pages of the same size therefore
-// share one job, and a change of size starts the next job. A run of labels
-// of one length is one job (the driver chains or cuts them as its AutoCut /
-// AutoEject options say), a mixed run becomes one job per run of equal
-// lengths.
+// A run of labels is one job: a tape printer feeds and cuts per job, so
+// every extra job would waste a leader of tape and break chain printing.
 //
-// A tape page is landscape: the report page is L mm wide and tape mm high.
-// The paper the driver knows is the tape seen in its feed direction, tape mm
-// wide and L mm long, so the option is "Custom.<tape>x<L>mm" (tape first)
-// and the landscape PDF page is turned onto it by the CUPS filters. Sending
-// Custom.<L>x<tape>mm would make the driver use a tape L mm wide.
+// The job's document is a PDF with every page as the printer feeds its
+// paper (TPdfPaper::AsFed): a landscape page (a tape label L mm long on
+// tape T mm high) is turned onto a T x L mm portrait page; portrait pages
+// (A4) stay as they are.
+//
+// PageSize is a job option, and CUPS's pdftopdf puts every page of a job
+// onto the job's one paper (with no PageSize, the queue's default: 24 x 100
+// mm tape on a P-touch). Pages that are to keep their own sizes are
+// therefore sent as application/vnd.cups-pdf, the format pdftopdf itself
+// hands on: the queue's driver gets the pages as they are (a PDF queue
+// prints the document unchanged; the P-touch driver's foomatic-rip renders
+// each page at its own size). That renders through Ghostscript
+// (pdftops-renderer=gs): Poppler's PostScript, which foomatic-rip would
+// otherwise use for a Brother, rounds the paper up to whole points and
+// changes it only when it differs by more than 5 pt from the page before,
+// so a 41 mm label after a 40 mm one would come out 40 mm long. Tape labels
+// (landscape pages) always go this way, so that a label prints the same
+// alone or in a run of mixed lengths. A document of one paper gets
+// PageSize naming it ("A4", or "Custom.<T>x<L>mm": tape width first, the
+// paper as the driver knows it); A4 pages alone go as application/pdf, the
+// way every A4 printer's queue takes. Copies, their order and the page
+// selection are made in the document itself.
+//
+// Every request to the server has a bounded time: a watchdog shuts the
+// connection down when a request runs past its deadline, whatever the
+// server does (silent, dripping bytes, frozen).
 #include "print/ReportPrinter.h"
 
-#include "report/Errors.h"
+#include "print/CupsLibrary.h"
 #include "report/ReportExport.h"
 #include "report/ReportModel.h"
 
-#include <cups/cups.h>
-
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qm {
 
 namespace {
 
-// Options that describe the paper and the page order. They are ours to set:
-// every page is sent at its own size, unscaled, and the page selection has
-// already been made when the job's PDF is written.
+// Options that describe the paper, the page order and the document's
+// format. They are ours to set: every page is sent at its own size,
+// unscaled, and pages, copies and their order are already in the document.
 const char* const kOwnOptions[] = {
     "PageSize", "PageRegion", "media", "media-col", "fit-to-page", "print-scaling", "scaling",
-    "orientation-requested", "landscape", "number-up", "page-ranges", "copies",
+    "orientation-requested", "landscape", "number-up", "page-ranges", "copies", "collate",
+    "outputorder", "page-set", "document-format", "pdftops-renderer",
 };
 
 // "9", "40.25": millimetres with at most two decimals, whatever the locale
@@ -54,47 +76,27 @@ std::string MmText(double mm) {
 
 bool Near(double a, double b) { return std::fabs(a - b) < 0.05; }
 
-// The PageSize value for a page: its paper as the printer feeds it.
-std::string PageSizeFor(const TfrxReportPage& page) {
+// A page's paper as the printer feeds it, in millimetres: across the feed,
+// along it.
+struct TFedPaper {
+    double Across, Along;
+};
+TFedPaper FedPaper(const TfrxReportPage& page) {
     const bool landscape = page.Orientation() == poLandscape;
-    const double w = landscape ? page.PaperHeight : page.PaperWidth;   // across the feed
-    const double h = landscape ? page.PaperWidth : page.PaperHeight;   // along the feed
-    if ((Near(w, 210) && Near(h, 297)) || (Near(w, 297) && Near(h, 210)))
+    return {landscape ? page.PaperHeight : page.PaperWidth, landscape ? page.PaperWidth : page.PaperHeight};
+}
+
+// The PageSize value for a page.
+std::string PageSizeFor(const TfrxReportPage& page) {
+    const TFedPaper p = FedPaper(page);
+    if ((Near(p.Across, 210) && Near(p.Along, 297)) || (Near(p.Across, 297) && Near(p.Along, 210)))
         return "A4";
-    return "Custom." + MmText(w) + "x" + MmText(h) + "mm";
+    return "Custom." + MmText(p.Across) + "x" + MmText(p.Along) + "mm";
 }
 
-std::string ServerText() {
-    std::string s = cupsServer();
-    if (!s.empty() && s[0] != '/' && s.find(':') == std::string::npos)
-        s += ":" + std::to_string(ippPort());
-    return s;
-}
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-struct THttpCloser { void operator()(http_t* h) const { httpClose(h); } };
-using THttp = std::unique_ptr<http_t, THttpCloser>;
-
-struct TDests {
-    int Count = 0;
-    cups_dest_t* List = nullptr;
-    cups_dest_t* Named = nullptr;   // a queue asked for by name that the list leaves out
-    ~TDests() {
-        cupsFreeDests(Count, List);
-        if (Named) cupsFreeDests(1, Named);
-    }
-};
-
-struct TOptions {
-    int Count = 0;
-    cups_option_t* List = nullptr;
-    TOptions() = default;
-    TOptions(const TOptions&) = delete;
-    TOptions& operator=(const TOptions&) = delete;
-    ~TOptions() { cupsFreeOptions(Count, List); }
-    void Set(const std::string& name, const std::string& value) {
-        Count = cupsAddOption(name.c_str(), value.c_str(), Count, &List);
-    }
-};
+std::string PagesText(std::size_t n) { return std::to_string(n) + (n == 1 ? " page" : " pages"); }
 
 // A temporary PDF that is removed in every case.
 struct TTempPdf {
@@ -114,157 +116,354 @@ struct TTempPdf {
     ~TTempPdf() { ::unlink(Path.c_str()); }
 };
 
-struct TJobPages {
-    std::string PageSize;
-    std::vector<std::size_t> Pages;
+struct THttpCloser {
+    void operator()(http_t* h) const { Cups().httpClose(h); }
+};
+using THttp = std::unique_ptr<http_t, THttpCloser>;
+
+// Bounds the time of the requests on one connection. Between Start and
+// Stop a watchdog thread waits for the deadline; when it passes, it shuts
+// the connection's socket down (through a descriptor of its own, so that
+// it never touches a descriptor libcups has closed and reused), which ends
+// any read or write libcups is blocked in. libcups's own wait callback
+// gives up as well once the deadline has passed, should it have opened a
+// new connection meanwhile.
+class TRequestTimer {
+public:
+    explicit TRequestTimer(http_t* http) : FHttp(http), FThread([this] { Run(); }) {
+        Cups().httpSetTimeout(http, 1.0, &TRequestTimer::OnWait, this);
+    }
+    ~TRequestTimer() {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FQuit = true;
+            CloseFd();
+        }
+        FWake.notify_one();
+        FThread.join();
+    }
+    TRequestTimer(const TRequestTimer&) = delete;
+    TRequestTimer& operator=(const TRequestTimer&) = delete;
+
+    void Start(std::chrono::seconds limit) {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            CloseFd();
+            const int fd = Cups().httpGetFd(FHttp);
+            FFd = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+            FDeadline = std::chrono::steady_clock::now() + limit;
+            FArmed = true;
+        }
+        FWake.notify_one();
+    }
+    void Stop() {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FArmed = false;
+        CloseFd();
+    }
+    bool Expired() const { return FExpired; }
+
+private:
+    static int OnWait(http_t*, void* self) { return static_cast<TRequestTimer*>(self)->FExpired ? 0 : 1; }
+
+    void CloseFd() {
+        if (FFd >= 0) ::close(FFd);
+        FFd = -1;
+    }
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(FMutex);
+        while (!FQuit) {
+            if (!FArmed) {
+                FWake.wait(lock);
+                continue;
+            }
+            if (FWake.wait_until(lock, FDeadline) == std::cv_status::timeout && FArmed &&
+                std::chrono::steady_clock::now() >= FDeadline) {
+                FExpired = true;
+                FArmed = false;
+                if (FFd >= 0) ::shutdown(FFd, SHUT_RDWR);
+            }
+        }
+    }
+
+    http_t* FHttp;
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    bool FQuit = false, FArmed = false;
+    int FFd = -1;
+    std::chrono::steady_clock::time_point FDeadline;
+    std::atomic<bool> FExpired{false};
+    std::thread FThread;   // last: it starts when everything above is set up
 };
 
-std::vector<TJobPages> GroupPages(const TfrxReport& report, const std::vector<std::size_t>& pages) {
-    std::vector<TJobPages> jobs;
-    for (std::size_t i : pages) {
-        std::string size = PageSizeFor(report.Page(i));
-        if (jobs.empty() || jobs.back().PageSize != size)
-            jobs.push_back({size, {}});
-        jobs.back().Pages.push_back(i);
+struct TDests {
+    int Count = 0;
+    cups_dest_t* List = nullptr;
+    cups_dest_t* Named = nullptr;   // a queue asked for by name that the list leaves out
+    TDests() = default;
+    TDests(const TDests&) = delete;
+    TDests& operator=(const TDests&) = delete;
+    ~TDests() {
+        Cups().cupsFreeDests(Count, List);
+        if (Named) Cups().cupsFreeDests(1, Named);
     }
-    return jobs;
+};
+
+struct TOptions {
+    int Count = 0;
+    cups_option_t* List = nullptr;
+    TOptions() = default;
+    TOptions(const TOptions&) = delete;
+    TOptions& operator=(const TOptions&) = delete;
+    ~TOptions() { Cups().cupsFreeOptions(Count, List); }
+    void Set(const std::string& name, const std::string& value) {
+        Count = Cups().cupsAddOption(name.c_str(), value.c_str(), Count, &List);
+    }
+};
+
+// One connection to the print server, every request on it timed. A
+// request that fails throws EPrintError saying what happened: no answer in
+// time, the connection lost, or the server's own refusal.
+class TServer {
+public:
+    TServer() : FCups(Cups()), FName(ServerText()) {
+        FHttp.reset(FCups.httpConnect2(FCups.cupsServer(), FCups.ippPort(), nullptr, AF_UNSPEC,
+                                       FCups.cupsEncryption(), 1, kPrintServerTimeoutSeconds * 1000, nullptr));
+        if (!FHttp)
+            throw EPrintError("Cannot reach the print server (CUPS) at " + FName + ". Check that CUPS is running.",
+                              {});
+        FTimer = std::make_unique<TRequestTimer>(FHttp.get());
+    }
+
+    http_t* Http() const { return FHttp.get(); }
+    const std::string& Name() const { return FName; }
+    const TCupsLibrary& Api() const { return FCups; }
+
+    // Runs one request (or one piece of one) within the time limit.
+    template <class F>
+    auto Timed(F request) {
+        FTimer->Start(std::chrono::seconds(kPrintServerTimeoutSeconds));
+        auto result = request();
+        FTimer->Stop();
+        return result;
+    }
+
+    // Whether the last request failed on the way rather than by the server's answer.
+    bool Broken() const { return FTimer->Expired() || FCups.httpError(FHttp.get()) != 0; }
+
+    // The reason of the last failed request, as the user should read it.
+    std::string Fault(const std::vector<int>& sent) const {
+        std::string msg;
+        if (FTimer->Expired())
+            msg = "The print server did not answer within " + std::to_string(kPrintServerTimeoutSeconds) +
+                  " s (CUPS at " + FName + ").";
+        else
+            msg = "The connection to the print server was lost (CUPS at " + FName + ").";
+        return msg + SentText(sent);
+    }
+
+    // The server's own words for its last answer, never an empty text or "Success".
+    std::string ServerSays() const {
+        std::string why = FCups.cupsLastErrorString() ? FCups.cupsLastErrorString() : "";
+        if (why.empty() || why == "Success") why = FCups.ippErrorString(FCups.cupsLastError());
+        while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
+        return why;
+    }
+
+    static std::string SentText(const std::vector<int>& sent) {
+        if (sent.empty()) return "";
+        std::string ids;
+        for (int id : sent) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+        return sent.size() == 1 ? " 1 job had already been sent (job " + ids + "): check the printer's queue before printing again."
+                                : " " + std::to_string(sent.size()) + " jobs had already been sent (jobs " + ids +
+                                      "): check the printer's queue before printing again.";
+    }
+
+private:
+    static std::string ServerText() {
+        std::string s = Cups().cupsServer();
+        if (!s.empty() && s[0] != '/' && s.find(':') == std::string::npos)
+            s += ":" + std::to_string(Cups().ippPort());
+        return s;
+    }
+
+    const TCupsLibrary& FCups;
+    std::string FName;
+    THttp FHttp;
+    std::unique_ptr<TRequestTimer> FTimer;   // destroyed before the connection closes
+};
+
+void ListDests(TServer& server, TDests& dests) {
+    const TCupsLibrary& c = server.Api();
+    dests.Count = server.Timed([&] { return c.cupsGetDests2(server.Http(), &dests.List); });
+    if (dests.Count > 0) return;
+    if (server.Broken()) throw EPrintError(server.Fault({}), {});
+    if (c.cupsLastError() > IPP_STATUS_OK_CONFLICTING && c.cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+        throw EPrintError("The print server " + server.Name() + " did not list its printers: " + server.ServerSays() +
+                              ".",
+                          {});
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
-const cups_dest_t* FindDest(http_t* http, TDests& dests, const std::string& printer, const std::string& server) {
+const cups_dest_t* FindDest(TServer& server, TDests& dests, const std::string& printer) {
+    const TCupsLibrary& c = server.Api();
     if (printer.empty()) {
-        const cups_dest_t* d = cupsGetDest(nullptr, nullptr, dests.Count, dests.List);
+        const cups_dest_t* d = c.cupsGetDest(nullptr, nullptr, dests.Count, dests.List);
         if (d) return d;
         if (dests.Count == 0)
-            throw EReportError("No printer is configured on the print server " + server +
-                               ". Add a printer in the system's printer settings.");
-        throw EReportError("No default printer is set on the print server " + server +
-                           ". Choose a printer or set a default one in the system's printer settings.");
+            throw EPrintError("No printer is configured on the print server " + server.Name() +
+                                  ". Add a printer in the system's printer settings.",
+                              {});
+        throw EPrintError("No default printer is set on the print server " + server.Name() +
+                              ". Choose a printer or set a default one in the system's printer settings.",
+                          {});
     }
     std::string name = printer, instance;
     if (auto slash = printer.find('/'); slash != std::string::npos) {
         name = printer.substr(0, slash);
         instance = printer.substr(slash + 1);
     }
-    const cups_dest_t* d = cupsGetDest(name.c_str(), instance.empty() ? nullptr : instance.c_str(),
-                                       dests.Count, dests.List);
+    const char* inst = instance.empty() ? nullptr : instance.c_str();
+    const cups_dest_t* d = c.cupsGetDest(name.c_str(), inst, dests.Count, dests.List);
     // The server lists only the queues the user may print to; ask for the
     // queue itself so that a queue closed to this user gets the server's own
     // refusal rather than "does not exist".
+    if (!d) {
+        d = dests.Named = server.Timed([&] { return c.cupsGetNamedDest(server.Http(), name.c_str(), inst); });
+        if (!d && server.Broken()) throw EPrintError(server.Fault({}), {});
+    }
     if (!d)
-        d = dests.Named = cupsGetNamedDest(http, name.c_str(), instance.empty() ? nullptr : instance.c_str());
-    if (!d)
-        throw EReportError("The printer " + Quoted(printer) + " does not exist on the print server " +
-                           server + ".");
+        throw EPrintError("The printer " + Quoted(printer) + " does not exist on the print server " + server.Name() +
+                              ".",
+                          {});
     return d;
 }
 
-void CheckReady(const cups_dest_t& dest) {
-    const char* state = cupsGetOption("printer-state", dest.num_options, dest.options);
-    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options);
-    const char* why = cupsGetOption("printer-state-message", dest.num_options, dest.options);
+void CheckReady(const TCupsLibrary& c, const cups_dest_t& dest) {
+    const char* state = c.cupsGetOption("printer-state", dest.num_options, dest.options);
+    const char* accepting = c.cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options);
+    const char* why = c.cupsGetOption("printer-state-message", dest.num_options, dest.options);
     std::string reason = why && *why ? std::string(" (") + why + ")" : std::string();
     if (state && std::string(state) == "5")
-        throw EReportError("The printer " + Quoted(dest.name) + " is stopped" + reason +
-                           ". Resume it in the system's printer settings and print again.");
+        throw EPrintError("The printer " + Quoted(dest.name) + " is stopped" + reason +
+                              ". Resume it in the system's printer settings and print again.",
+                          {});
     if (accepting && std::string(accepting) == "false")
-        throw EReportError("The printer " + Quoted(dest.name) + " is not accepting jobs" + reason +
-                           ". Enable it in the system's printer settings and print again.");
+        throw EPrintError("The printer " + Quoted(dest.name) + " is not accepting jobs" + reason +
+                              ". Enable it in the system's printer settings and print again.",
+                          {});
 }
 
-// Create-Job, then the PDF as its one document. Returns the job id, or 0
-// with the server's answer in why; a job that was created but did not get
-// its document is cancelled.
-int SubmitPdf(http_t* http, const char* printer, const std::string& path, const std::string& title,
-              const TOptions& options, std::string& why) {
-    int id = cupsCreateJob(http, printer, title.c_str(), options.Count, options.List);
+// Create-Job, then the document. Returns the job id. A job the server
+// refused its document is cancelled; when the connection fails after the
+// whole document went out, the job is reported as sent.
+int Submit(TServer& server, const char* printer, const std::string& path, const char* format,
+           const std::string& title, const TOptions& options) {
+    const TCupsLibrary& c = server.Api();
+    auto refused = [&](const std::string& why) {
+        return EPrintError("The print server refused the job for the printer " + Quoted(printer) + ": " + why + ".",
+                           {});
+    };
+    const int id = server.Timed(
+        [&] { return c.cupsCreateJob(server.Http(), printer, title.c_str(), options.Count, options.List); });
     if (id <= 0) {
-        why = cupsLastErrorString();
-        return 0;
+        if (server.Broken()) throw EPrintError(server.Fault({}), {});
+        throw refused(server.ServerSays());
     }
-    bool ok = false;
-    if (cupsStartDocument(http, printer, id, title.c_str(), CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE) {
-        ok = true;
+
+    bool whole = false;   // the document went out complete
+    bool ok = server.Timed([&] {
+        return c.cupsStartDocument(server.Http(), printer, id, title.c_str(), format, 1) == HTTP_STATUS_CONTINUE;
+    });
+    std::string readError;
+    if (ok) {
         if (FILE* f = std::fopen(path.c_str(), "rb")) {
             char buf[65536];
             std::size_t n;
             while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-                ok = cupsWriteRequestData(http, buf, n) == HTTP_STATUS_CONTINUE;
-            ok = ok && !std::ferror(f);
+                ok = server.Timed([&] { return c.cupsWriteRequestData(server.Http(), buf, n); }) ==
+                     HTTP_STATUS_CONTINUE;
+            if (std::ferror(f)) readError = "cannot read " + path;
             std::fclose(f);
         } else {
-            ok = false;
+            readError = "cannot read " + path;
         }
-        // Finished in every case, so that the request is complete and the connection stays usable.
-        ok = cupsFinishDocument(http, printer) == IPP_STATUS_OK && ok;
+        // The last, empty piece ends the document; the request is finished
+        // in every case, so that the server gets a whole request.
+        if (ok && readError.empty())
+            whole = server.Timed([&] { return c.httpWrite2(server.Http(), "", 0); }) >= 0 &&
+                    c.httpError(server.Http()) == 0;
+        ok = server.Timed([&] { return c.cupsFinishDocument(server.Http(), printer); }) <= IPP_STATUS_OK_CONFLICTING &&
+             ok && readError.empty();
     }
     if (ok) return id;
-    why = cupsLastErrorString();
-    cupsCancelJob2(http, printer, id, 0);
-    return 0;
+    if (server.Broken()) {
+        if (whole) throw EPrintError(server.Fault({id}), {id});
+        throw EPrintError(server.Fault({}), {});
+    }
+    const std::string why = readError.empty() ? server.ServerSays() : readError;
+    server.Timed([&] { return c.cupsCancelJob2(server.Http(), printer, id, 0); });
+    throw refused(why);
 }
 
 } // namespace
 
-std::vector<int> PrintReport(const TfrxReport& report, const TPrintRequest& request) {
-    if (report.PageCount() == 0)
-        throw EReportError("The report has no pages to print.");
-    if (request.Copies < 1)
-        throw EReportError("The number of copies must be at least 1.");
+std::vector<std::size_t> PrintSequence(const TfrxReport& report, const TPrintRequest& request) {
+    if (report.PageCount() == 0) throw EReportError("The report has no pages to print.");
+    if (request.Copies < 1) throw EReportError("The number of copies must be at least 1.");
     std::vector<std::size_t> pages = request.Pages;
     if (pages.empty())
         for (std::size_t i = 0; i < report.PageCount(); ++i) pages.push_back(i);
     for (std::size_t i : pages)
         if (i >= report.PageCount())
             throw EReportError("Page " + std::to_string(i + 1) + " does not exist: the report has " +
-                               std::to_string(report.PageCount()) +
-                               (report.PageCount() == 1 ? " page." : " pages."));
-
-    const std::string server = ServerText();
-    THttp http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr));
-    if (!http)
-        throw EReportError("Cannot reach the print server (CUPS) at " + server +
-                           ". Check that CUPS is running.");
-
-    TDests dests;
-    dests.Count = cupsGetDests2(http.get(), &dests.List);
-    if (dests.Count == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
-        throw EReportError("The print server " + server + " did not list its printers: " +
-                           cupsLastErrorString());
-    const cups_dest_t* dest = FindDest(http.get(), dests, request.Printer, server);
-    CheckReady(*dest);
-
-    const std::vector<TJobPages> jobs = GroupPages(report, pages);
-    std::vector<int> ids;
-    for (const TJobPages& job : jobs) {
-        TOptions options;
-        for (const auto& [name, value] : request.Options) {
-            bool own = false;
-            for (const char* o : kOwnOptions) own = own || name == o;
-            if (!own && !name.empty()) options.Set(name, value);
-        }
-        options.Set("PageSize", job.PageSize);
-        options.Set("print-scaling", "none");
-        options.Set("fit-to-page", "false");
-        options.Set("copies", std::to_string(request.Copies));
-
-        TTempPdf pdf;
-        ExportPdfPages(report, job.Pages, pdf.Path);
-        std::string why;
-        int id = SubmitPdf(http.get(), dest->name, pdf.Path, request.Title, options, why);
-        if (id <= 0) {
-            while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
-            std::string msg = "The print server refused the job for the printer " + Quoted(dest->name) +
-                              ": " + why + ".";
-            if (!ids.empty())
-                msg += " The pages before page " + std::to_string(job.Pages.front() + 1) + " were already sent (" +
-                       std::to_string(ids.size()) + " of " + std::to_string(jobs.size()) + " jobs).";
-            throw EReportError(msg);
-        }
-        ids.push_back(id);
+                               PagesText(report.PageCount()) + ".");
+    if (request.Reverse) std::reverse(pages.begin(), pages.end());
+    const std::size_t copies = static_cast<std::size_t>(request.Copies);
+    if (pages.size() > 10'000'000 / copies)
+        throw EReportError("Too many pages to print: " + PagesText(pages.size()) + " times " +
+                           std::to_string(copies) + " copies.");
+    std::vector<std::size_t> sequence;
+    sequence.reserve(pages.size() * copies);
+    if (request.Collate) {
+        for (std::size_t k = 0; k < copies; ++k) sequence.insert(sequence.end(), pages.begin(), pages.end());
+    } else {
+        for (std::size_t i : pages) sequence.insert(sequence.end(), copies, i);
     }
-    return ids;
+    return sequence;
+}
+
+std::vector<int> PrintReport(const TfrxReport& report, const TPrintRequest& request) {
+    const std::vector<std::size_t> sequence = PrintSequence(report, request);
+
+    TServer server;
+    TDests dests;
+    ListDests(server, dests);
+    const cups_dest_t* dest = FindDest(server, dests, request.Printer);
+    CheckReady(server.Api(), *dest);
+
+    TOptions options;
+    for (const auto& [name, value] : request.Options) {
+        bool own = false;
+        for (const char* o : kOwnOptions) own = own || name == o;
+        if (!own && !name.empty()) options.Set(name, value);
+    }
+    const std::string paper = PageSizeFor(report.Page(sequence.front()));
+    const bool onePaper = std::all_of(sequence.begin(), sequence.end(),
+                                      [&](std::size_t i) { return PageSizeFor(report.Page(i)) == paper; });
+    const bool tape = std::any_of(sequence.begin(), sequence.end(),
+                                  [&](std::size_t i) { return report.Page(i).Orientation() == poLandscape; });
+    const bool asTheyAre = tape || !onePaper;
+    options.Set("copies", "1");
+    options.Set("print-scaling", "none");
+    options.Set("fit-to-page", "false");
+    if (onePaper) options.Set("PageSize", paper);
+    if (asTheyAre) options.Set("pdftops-renderer", "gs");
+
+    TTempPdf pdf;
+    ExportPdfPages(report, sequence, pdf.Path, TPdfPaper::AsFed);
+    return {Submit(server, dest->name, pdf.Path, asTheyAre ? "application/vnd.cups-pdf" : CUPS_FORMAT_PDF,
+                   request.Title, options)};
 }
 
 } // namespace qm

@@ -1,8 +1,11 @@
-// Printing a report through CUPS: every page at its own paper size, no
-// scaling, no extra margins. A tape page is a custom paper of tape width x
-// label length (landscape); an A4 page is A4 portrait. Used by the preview's
-// Print button and by quillmark-batch --print alike.
+// Printing a report through CUPS: the whole run is one job in which every
+// page keeps its own paper size, no scaling, no extra margins. A tape page
+// is a custom paper of tape width x label length; an A4 page is A4
+// portrait. Used by the preview's Print button and by quillmark-batch
+// --print alike. libcups is loaded when the first print starts.
 #pragma once
+
+#include "report/Errors.h"
 
 #include <map>
 #include <string>
@@ -14,15 +17,36 @@ class TfrxReport;
 
 struct TPrintRequest {
     std::string Printer;                           // empty: the system's default printer
+    std::vector<std::size_t> Pages;                // 0-based, in print order; empty: all pages
     int Copies = 1;
-    std::vector<std::size_t> Pages;                // 0-based; empty: all pages
+    bool Collate = false;                          // copies as whole runs (1 2 3 1 2 3), else 1 1 2 2 3 3
+    bool Reverse = false;                          // the pages last first
     std::map<std::string, std::string> Options;    // driver options (AutoCut=True, ...)
     std::string Title = "Quillmark labels";
 };
 
-// Returns the CUPS job ids submitted. Throws EReportError with a clear message
-// when no printer is configured, CUPS is not running, the queue is stopped or
-// missing, or the server refuses the job.
+// The longest any one request to the print server may take (a document is
+// allowed this long for each piece of it that goes out).
+constexpr int kPrintServerTimeoutSeconds = 30;
+
+// A print run that failed. SentJobs are the jobs the server already holds
+// with their whole document: they may print although the run failed.
+class EPrintError : public EReportError {
+public:
+    EPrintError(const std::string& msg, std::vector<int> sent) : EReportError(msg), FSent(std::move(sent)) {}
+    const std::vector<int>& SentJobs() const { return FSent; }
+private:
+    std::vector<int> FSent;
+};
+
+// The report pages in the order they go to the printer, copies included.
+std::vector<std::size_t> PrintSequence(const TfrxReport& report, const TPrintRequest& request);
+
+// Returns the CUPS job ids submitted. Throws EReportError with a clear
+// message when the request cannot be printed, no printer is configured,
+// CUPS is missing, not running or does not answer, the queue is stopped or
+// missing, or the server refuses the job (EPrintError once the server has
+// been asked).
 std::vector<int> PrintReport(const TfrxReport& report, const TPrintRequest& request);
 
 } // namespace qm

@@ -123,7 +123,8 @@ void CheckPaper(const TfrxReportPage& page, std::size_t index) {
 
 } // namespace
 
-void ExportPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pages, const std::string& path) {
+void ExportPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pages, const std::string& path,
+                    TPdfPaper paper) {
     if (pages.empty()) throw EReportError("Cannot write \"" + path + "\": the report has no pages.");
     for (std::size_t i : pages) {
         if (i >= report.PageCount())
@@ -143,8 +144,17 @@ void ExportPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pa
     opt.PaintPaper = false;
     for (std::size_t i : pages) {
         const TfrxReportPage& page = report.Page(i);
-        cairo_pdf_surface_set_size(surface, PageWidthPt(page), PageHeightPt(page));
+        const bool turn = paper == TPdfPaper::AsFed && page.Orientation() == poLandscape;
+        cairo_save(cr);
+        if (turn) {
+            cairo_pdf_surface_set_size(surface, PageHeightPt(page), PageWidthPt(page));
+            cairo_translate(cr, 0, PageWidthPt(page));
+            cairo_rotate(cr, -M_PI / 2);
+        } else {
+            cairo_pdf_surface_set_size(surface, PageWidthPt(page), PageHeightPt(page));
+        }
         RenderPage(cr, page, opt);
+        cairo_restore(cr);
         cairo_show_page(cr);
     }
     cairo_status_t status = cairo_status(cr);

@@ -16,8 +16,16 @@ class TfrxReport;
 // One PDF, each page at its own paper size (a 9 mm tape label of length L is
 // an L x 9 mm landscape page).
 void ExportPdf(const TfrxReport& report, const std::string& path);
-// The given pages only (0-based indices, in the order given).
-void ExportPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pages, const std::string& path);
+// How pages lie on the PDF's pages: as designed (a landscape label is a
+// landscape page), or as a printer feeds its paper (a landscape page turned
+// a quarter counter-clockwise onto portrait paper: a 40 x 9 mm label on a
+// 9 x 40 mm page, the turn the CUPS filters make).
+enum class TPdfPaper { AsDesigned, AsFed };
+
+// The given pages only (0-based indices, in the order given; a page may come
+// more than once).
+void ExportPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pages, const std::string& path,
+                    TPdfPaper paper = TPdfPaper::AsDesigned);
 
 // One PNG per page, "<dir>/<prefix>0001.png", ... at the given resolution:
 // the paper's size at dpi rounded to whole pixels (40 x 9 mm at 300 dpi is

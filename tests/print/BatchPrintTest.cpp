@@ -30,10 +30,11 @@ TEST(BatchPrint, SimpleLabelsPrintOnThePtouchQueueAtTheirLengths) {
 
         std::string out = Batch("simple --size " + c.Size + " --print --printer qm-ptouch " + texts, &status);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-        std::vector<TPtouchPage> printed;
         std::istringstream ids(out);
-        for (int id; ids >> id;)
-            for (const TPtouchPage& p : DecodePtouch(WaitForJob("qm-ptouch", id))) printed.push_back(p);
+        int id = 0, more = 0;
+        ASSERT_TRUE(ids >> id) << out;
+        EXPECT_FALSE(ids >> more) << "one job for the run: " << out;
+        std::vector<TPtouchPage> printed = DecodePtouch(WaitForJob("qm-ptouch", id));
         ASSERT_EQ(printed.size(), pages.size()) << out;
         for (std::size_t i = 0; i < printed.size(); ++i) {
             EXPECT_EQ(printed[i].TapeMm, c.Tape) << "label " << i + 1;

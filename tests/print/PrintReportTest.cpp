@@ -5,6 +5,7 @@
 
 #include "print/ReportPrinter.h"
 #include "report/Errors.h"
+#include "report/ReportExport.h"
 
 #include <cmath>
 
@@ -29,22 +30,23 @@ void ExpectPaperMm(const TPtSize& got, double wMm, double hMm, const std::string
 
 long LinesFor(double mm) { return std::lround(mm / 25.4 * 180); }
 
-// On the PDF queue every page arrives as a page of its paper: tape labels of
-// different lengths each at their own length, A4 pages as A4 portrait. No
+// A run is one job, and on the PDF queue every page of it arrives as a page
+// of its own paper: tape labels of different lengths (also lengths a few
+// points apart) each at their own length, A4 pages as A4 portrait. No
 // printer named means the default printer (the rig's is qm-pdf).
-TEST_F(PrintReportTest, EveryPageReachesThePrinterAtItsOwnPaperSize) {
+TEST_F(PrintReportTest, ARunIsOneJobAndEveryPageKeepsItsPaperSize) {
     struct TPaper { double Tape, Length; };   // Tape 0: an A4 page
     struct {
         std::string Printer;
         std::vector<TPaper> Pages;
-        std::size_t Jobs;   // one per run of pages of one size: the paper size is a job option
     } cases[] = {
-        {"qm-pdf", {{9, 40}, {9, 40}, {9, 66}, {12, 31.75}, {9, 40}}, 4},
-        {"qm-pdf", {{0, 0}, {0, 0}}, 1},
-        {"", {{9, 50}, {0, 0}}, 2},
+        {"qm-pdf", {{9, 40}, {9, 40}, {9, 66}, {12, 31.75}, {9, 40}}},
+        {"qm-pdf", {{9, 40}, {9, 41}, {9, 40.5}, {12, 40.5}}},
+        {"qm-pdf", {{0, 0}, {0, 0}}},
+        {"", {{9, 50}, {0, 0}}},
     };
     for (auto& c : cases) {
-        SCOPED_TRACE("printer \"" + c.Printer + "\"");
+        SCOPED_TRACE("printer \"" + c.Printer + "\", " + std::to_string(c.Pages.size()) + " pages");
         TfrxReport report;
         for (const TPaper& p : c.Pages)
             if (p.Tape > 0) AddTapePage(report, p.Tape, p.Length, "CBG-KBTX 0001");
@@ -52,10 +54,8 @@ TEST_F(PrintReportTest, EveryPageReachesThePrinterAtItsOwnPaperSize) {
         TPrintRequest req;
         req.Printer = c.Printer;
         std::vector<int> ids = PrintReport(report, req);
-        EXPECT_EQ(ids.size(), c.Jobs);
-        std::vector<TPtSize> printed;
-        for (int id : ids)
-            for (const TPtSize& s : PdfPageSizes(WaitForJob("qm-pdf", id))) printed.push_back(s);
+        ASSERT_EQ(ids.size(), 1u);
+        std::vector<TPtSize> printed = PdfPageSizes(WaitForJob("qm-pdf", ids[0]));
         ASSERT_EQ(printed.size(), c.Pages.size());
         for (std::size_t i = 0; i < printed.size(); ++i) {
             const std::string what = "page " + std::to_string(i + 1);
@@ -90,46 +90,90 @@ TEST_F(PrintReportTest, PtouchRasterDeclaresTheTapeAndTheLabelLength) {
     }
 }
 
-// Every label of a job comes out, in order and at its length, with the
-// copies, page selection and driver options the user chose.
-TEST_F(PrintReportTest, PtouchPrintsEveryLabelWithTheChosenOptions) {
+// A run of labels of mixed lengths and tapes is one job on the P-touch
+// queue: every label comes out, in order, at its own length (lengths less
+// than 5 pt apart too) on its own tape, with the copies, their order, the
+// page selection and the cut options the user chose.
+TEST_F(PrintReportTest, PtouchPrintsARunAsOneJobWithEveryLabelAtItsLength) {
+    const std::vector<std::pair<double, double>> labels = {{9, 30}, {9, 31.5}, {9, 45}, {12, 45}, {9, 30}};
     TfrxReport report;
-    AddTapePage(report, 9, 30, "A");
-    AddTapePage(report, 9, 30, "B");
-    AddTapePage(report, 9, 45, "C");
-    AddTapePage(report, 12, 45, "D");
-    const std::vector<double> lengths = {30, 30, 45, 45};
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        AddTapePage(report, labels[i].first, labels[i].second, std::string(1, static_cast<char>('A' + i)));
 
     struct {
         std::vector<std::size_t> Pages;
         int Copies;
+        bool Collate, Reverse;
         std::string AutoCut, AutoEject;
         std::vector<std::size_t> Expected;   // report pages, in print order
     } cases[] = {
-        {{}, 1, "True", "True", {0, 1, 2, 3}},
-        {{}, 1, "False", "False", {0, 1, 2, 3}},
-        {{2}, 2, "True", "False", {2, 2}},
-        {{3, 0}, 1, "False", "True", {3, 0}},
+        {{}, 1, false, false, "True", "True", {0, 1, 2, 3, 4}},
+        {{}, 1, false, false, "False", "False", {0, 1, 2, 3, 4}},
+        {{2}, 2, false, false, "True", "False", {2, 2}},
+        {{3, 0}, 1, false, false, "False", "True", {3, 0}},
+        {{1, 3}, 2, true, false, "True", "True", {1, 3, 1, 3}},
+        {{1, 3}, 2, false, true, "True", "True", {3, 3, 1, 1}},
     };
     for (auto& c : cases) {
-        SCOPED_TRACE("copies " + std::to_string(c.Copies) + ", AutoCut " + c.AutoCut + ", AutoEject " + c.AutoEject);
+        SCOPED_TRACE("copies " + std::to_string(c.Copies) + (c.Collate ? " collated" : "") +
+                     (c.Reverse ? " reversed" : "") + ", AutoCut " + c.AutoCut + ", AutoEject " + c.AutoEject);
         TPrintRequest req;
         req.Printer = "qm-ptouch";
         req.Pages = c.Pages;
         req.Copies = c.Copies;
+        req.Collate = c.Collate;
+        req.Reverse = c.Reverse;
         req.Options = {{"AutoCut", c.AutoCut}, {"AutoEject", c.AutoEject}};
-        std::vector<TPtouchPage> printed;
-        for (int id : PrintReport(report, req))
-            for (const TPtouchPage& p : DecodePtouch(WaitForJob("qm-ptouch", id))) printed.push_back(p);
+        std::vector<int> ids = PrintReport(report, req);
+        ASSERT_EQ(ids.size(), 1u);
+        std::vector<TPtouchPage> printed = DecodePtouch(WaitForJob("qm-ptouch", ids[0]));
         ASSERT_EQ(printed.size(), c.Expected.size());
         for (std::size_t i = 0; i < printed.size(); ++i) {
-            const TfrxReportPage& page = report.Page(c.Expected[i]);
-            EXPECT_EQ(printed[i].TapeMm, static_cast<int>(page.PaperHeight)) << "label " << i + 1;
-            EXPECT_NEAR(printed[i].Lines, LinesFor(lengths[c.Expected[i]]), 3) << "label " << i + 1;
+            const auto& [tape, length] = labels[c.Expected[i]];
+            EXPECT_EQ(printed[i].TapeMm, static_cast<int>(tape)) << "label " << i + 1;
+            EXPECT_EQ(printed[i].DeclaredLines, printed[i].Lines) << "label " << i + 1;
+            EXPECT_NEAR(printed[i].Lines, LinesFor(length), 3) << "label " << i + 1;
             EXPECT_EQ((printed[i].Mode & 0x40) != 0, c.AutoCut == "True") << "label " << i + 1;
             EXPECT_EQ((printed[i].Extended & 0x08) != 0, c.AutoEject == "True") << "label " << i + 1;
         }
     }
+}
+
+// A label prints the same, pin for pin, alone and inside a run of other
+// lengths; and it lies on the tape as when CUPS turns the label's
+// landscape PDF page onto the tape itself (the glyphs' edges may differ by
+// a pin there: Ghostscript then draws them through pdftopdf's form).
+TEST_F(PrintReportTest, PtouchPrintsALabelTheSameAloneInARunAndAsCupsTurnsIt) {
+    TfrxReport alone, run;
+    AddTapePage(alone, 12, 52.5, "DRAWER 02 (24)").Memos().front()->HAlign = haLeft;
+    AddTapePage(run, 12, 30, "X");
+    AddTapePage(run, 12, 52.5, "DRAWER 02 (24)").Memos().front()->HAlign = haLeft;
+    AddTapePage(run, 9, 40, "ODF 3");
+    TPrintRequest req;
+    req.Printer = "qm-ptouch";
+    std::vector<TPtouchPage> a = DecodePtouch(WaitForJob("qm-ptouch", PrintReport(alone, req).at(0)));
+    std::vector<TPtouchPage> r = DecodePtouch(WaitForJob("qm-ptouch", PrintReport(run, req).at(0)));
+
+    const std::string pdf = RigDir() + "/landscape-label.pdf";
+    ExportPdf(alone, pdf);
+    cups_option_t* options = nullptr;
+    int n = cupsAddOption("PageSize", "Custom.12x52.5mm", 0, &options);
+    n = cupsAddOption("pdftops-renderer", "gs", n, &options);
+    const int id = cupsPrintFile("qm-ptouch", pdf.c_str(), "landscape label", n, options);
+    cupsFreeOptions(n, options);
+    ASSERT_GT(id, 0) << cupsLastErrorString();
+    std::vector<TPtouchPage> c = DecodePtouch(WaitForJob("qm-ptouch", id));
+
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(r.size(), 3u);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(a[0].Lines, r[1].Lines);
+    EXPECT_TRUE(a[0].Raster == r[1].Raster) << "the label's raster differs in the run";
+    EXPECT_EQ(a[0].Lines, c[0].Lines);
+    EXPECT_NEAR(a[0].FirstInkLine, c[0].FirstInkLine, 1);
+    EXPECT_NEAR(a[0].LastInkLine, c[0].LastInkLine, 1);
+    EXPECT_NEAR(a[0].FirstInkPin, c[0].FirstInkPin, 1);
+    EXPECT_NEAR(a[0].LastInkPin, c[0].LastInkPin, 1);
 }
 
 TEST_F(PrintReportTest, FaultsAreReportedAndLoseNothing) {
@@ -145,6 +189,9 @@ TEST_F(PrintReportTest, FaultsAreReportedAndLoseNothing) {
         {RigSocket(), "qm-rejecting", "The printer \"qm-rejecting\" is not accepting jobs"},
         {RigSocket(), "qm-missing", "The printer \"qm-missing\" does not exist on the print server " + RigSocket()},
         {RigSocket(), "qm-refuse", "The print server refused the job for the printer \"qm-refuse\": Not allowed to print."},
+        // a server that holds as many jobs as it takes: the run is refused whole
+        {NoDefaultRigSocket(), "qm-other",
+         "The print server refused the job for the printer \"qm-other\": Too many active jobs."},
     };
     TfrxReport report;
     AddTapePage(report, 9, 40, "KEEP ME");

@@ -102,8 +102,10 @@ struct TPtouchPage {
     // Where ink falls: raster lines run along the tape, pins across it.
     long FirstInkLine = -1, LastInkLine = -1;
     int FirstInkPin = -1, LastInkPin = -1;
+    std::vector<std::string> Raster;   // every line's pin bytes, trailing blank bytes left off
 
     void AddLine(const std::string& bits) {
+        Raster.push_back(bits.substr(0, bits.find_last_not_of('\0') + 1));
         for (std::size_t b = 0; b < bits.size(); ++b) {
             const unsigned v = static_cast<unsigned char>(bits[b]);
             for (int k = 0; k < 8; ++k)

@@ -98,7 +98,7 @@ TEST(PrintDialog, PrintsThroughTheDefaultPrinterAndReportsFaultsKeepingThePrevie
         std::size_t Jobs;
         std::string Message;
     } cases[] = {
-        {aOk, 2, ""},
+        {aOk, 1, ""},   // one job for the run, its pages at their own sizes
         {aCancel, 0, ""},
         {aStopFirst, 0, "The printer \"qm-pdf\" is stopped"},
     };
@@ -127,15 +127,13 @@ TEST(PrintDialog, PrintsThroughTheDefaultPrinterAndReportsFaultsKeepingThePrevie
             return added.size() >= c.Jobs && c.Jobs > 0;
         }, c.Jobs ? 60 : 1);
         ASSERT_EQ(added.size(), c.Jobs);
-        std::sort(added.begin(), added.end(), [](const std::string& a, const std::string& b) {
-            return a.size() != b.size() ? a.size() < b.size() : a < b;   // by job number
-        });
+        if (added.empty()) continue;
         const double want[][2] = {{9, 40}, {12, 60}};
-        for (std::size_t i = 0; i < added.size(); ++i) {
-            std::vector<TPtSize> sizes = PdfPageSizes(added[i]);
-            ASSERT_EQ(sizes.size(), 1u);
-            EXPECT_NEAR(sizes[0].W, want[i][0] * kPtPerMm, 0.5);
-            EXPECT_NEAR(sizes[0].H, want[i][1] * kPtPerMm, 0.5);
+        std::vector<TPtSize> sizes = PdfPageSizes(added[0]);
+        ASSERT_EQ(sizes.size(), 2u);
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            EXPECT_NEAR(sizes[i].W, want[i][0] * kPtPerMm, 0.5);
+            EXPECT_NEAR(sizes[i].H, want[i][1] * kPtPerMm, 0.5);
         }
     }
 }

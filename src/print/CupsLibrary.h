@@ -1,0 +1,31 @@
+// The CUPS client library, loaded when something is printed rather than at
+// every start of the program: only printing needs it, and libcups with the
+// libraries it pulls in costs start-up time and memory. The declarations
+// come from <cups/cups.h>; the functions are found with dlopen/dlsym and
+// called through the table below (Cups().cupsServer(), ...).
+#pragma once
+
+#include <cups/cups.h>
+
+namespace qm {
+
+// Every libcups function the print path calls.
+#define QM_CUPS_FUNCTIONS(X)                                                                            \
+    X(cupsServer) X(ippPort) X(cupsEncryption) X(httpConnect2) X(httpClose) X(httpGetFd) X(httpError)  \
+    X(httpSetTimeout) X(httpWrite2) X(cupsGetDests2) X(cupsFreeDests) X(cupsGetDest) X(cupsGetNamedDest) \
+    X(cupsGetOption) X(cupsAddOption) X(cupsFreeOptions) X(cupsCreateJob) X(cupsStartDocument)          \
+    X(cupsWriteRequestData) X(cupsFinishDocument) X(cupsCancelJob2) X(cupsLastError)                  \
+    X(cupsLastErrorString) X(ippErrorString)
+
+struct TCupsLibrary {
+#define QM_CUPS_POINTER(name) decltype(&::name) name = nullptr;
+    QM_CUPS_FUNCTIONS(QM_CUPS_POINTER)
+#undef QM_CUPS_POINTER
+};
+
+// Loads libcups on first use (once per process; it stays loaded). Throws
+// EReportError saying what is missing when the library or one of its
+// functions cannot be found.
+const TCupsLibrary& Cups();
+
+} // namespace qm

@@ -10,12 +10,13 @@
 namespace qm {
 
 // Every libcups function the print path calls.
-#define QM_CUPS_FUNCTIONS(X)                                                                            \
-    X(cupsServer) X(ippPort) X(cupsEncryption) X(httpConnect2) X(httpClose) X(httpGetFd) X(httpError)  \
-    X(httpSetTimeout) X(httpWrite2) X(cupsGetDests2) X(cupsFreeDests) X(cupsGetDest) X(cupsGetNamedDest) \
-    X(cupsGetOption) X(cupsAddOption) X(cupsFreeOptions) X(cupsCreateJob) X(cupsStartDocument)          \
-    X(cupsWriteRequestData) X(cupsFinishDocument) X(cupsCancelJob2) X(cupsLastError)                  \
-    X(cupsLastErrorString) X(ippErrorString)
+#define QM_CUPS_FUNCTIONS(X)                                                                              \
+    X(cupsServer) X(ippPort) X(cupsEncryption) X(cupsUser) X(httpConnect2) X(httpClose) X(httpGetFd)      \
+    X(httpError) X(httpSetTimeout) X(httpWrite2) X(httpAssembleURIf) X(cupsGetDefault2) X(cupsDoRequest) \
+    X(ippNewRequest) X(ippAddString) X(ippAddStrings) X(ippAddInteger) X(ippFindAttribute) X(ippGetString) \
+    X(ippGetInteger) X(ippGetBoolean) X(ippGetStatusCode) X(ippDelete) X(cupsAddOption) X(cupsFreeOptions)  \
+    X(cupsCreateJob) X(cupsStartDocument) X(cupsWriteRequestData) X(cupsGetResponse) X(cupsCancelJob2)      \
+    X(cupsLastError) X(cupsLastErrorString) X(ippErrorString)
 
 struct TCupsLibrary {
 #define QM_CUPS_POINTER(name) decltype(&::name) name = nullptr;

@@ -197,19 +197,6 @@ private:
     std::thread FThread;   // last: it starts when everything above is set up
 };
 
-struct TDests {
-    int Count = 0;
-    cups_dest_t* List = nullptr;
-    cups_dest_t* Named = nullptr;   // a queue asked for by name that the list leaves out
-    TDests() = default;
-    TDests(const TDests&) = delete;
-    TDests& operator=(const TDests&) = delete;
-    ~TDests() {
-        Cups().cupsFreeDests(Count, List);
-        if (Named) Cups().cupsFreeDests(1, Named);
-    }
-};
-
 struct TOptions {
     int Count = 0;
     cups_option_t* List = nullptr;
@@ -294,23 +281,52 @@ private:
     std::unique_ptr<TRequestTimer> FTimer;   // destroyed before the connection closes
 };
 
-void ListDests(TServer& server, TDests& dests) {
+struct TIppDeleter {
+    void operator()(ipp_t* ipp) const { Cups().ippDelete(ipp); }
+};
+using TIpp = std::unique_ptr<ipp_t, TIppDeleter>;
+
+// One request and its answer. Throws when the request failed on the way;
+// an answer with an error status is returned (cupsLastError tells it).
+TIpp Ask(TServer& server, ipp_op_t op, const std::string& printer = "") {
     const TCupsLibrary& c = server.Api();
-    dests.Count = server.Timed([&] { return c.cupsGetDests2(server.Http(), &dests.List); });
-    if (dests.Count > 0) return;
-    if (server.Broken()) throw EPrintError(server.Fault({}), {});
-    if (c.cupsLastError() > IPP_STATUS_OK_CONFLICTING && c.cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
-        throw EPrintError("The print server " + server.Name() + " did not list its printers: " + server.ServerSays() +
-                              ".",
-                          {});
+    ipp_t* request = c.ippNewRequest(op);
+    if (!printer.empty()) {
+        char uri[HTTP_MAX_URI];
+        c.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", c.ippPort(),
+                           "/printers/%s", printer.c_str());
+        c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    }
+    c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, c.cupsUser());
+    static const char* const kWanted[] = {"printer-name", "printer-state", "printer-state-message",
+                                          "printer-is-accepting-jobs"};
+    c.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                    static_cast<int>(std::size(kWanted)), nullptr, kWanted);
+    if (op == IPP_OP_CUPS_GET_PRINTERS) c.ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "limit", 1);
+    TIpp answer(server.Timed([&] { return c.cupsDoRequest(server.Http(), request, "/"); }));
+    if (!answer && server.Broken()) throw EPrintError(server.Fault({}), {});
+    return answer;
 }
 
-const cups_dest_t* FindDest(TServer& server, TDests& dests, const std::string& printer) {
+bool Failed(const TCupsLibrary& c) { return c.cupsLastError() > IPP_STATUS_OK_CONFLICTING; }
+
+// The queue to print to: the one named ("name" or "name/instance"), else
+// the user's default (LPDEST, PRINTER, lpoptions), else the server's.
+std::string QueueName(TServer& server, const std::string& printer) {
     const TCupsLibrary& c = server.Api();
-    if (printer.empty()) {
-        const cups_dest_t* d = c.cupsGetDest(nullptr, nullptr, dests.Count, dests.List);
-        if (d) return d;
-        if (dests.Count == 0)
+    std::string name = printer;
+    if (name.empty()) {
+        const char* def = server.Timed([&] { return c.cupsGetDefault2(server.Http()); });
+        if (!def && server.Broken()) throw EPrintError(server.Fault({}), {});
+        if (def) name = def;
+    }
+    if (name.empty()) {
+        if (c.cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+            throw EPrintError("The print server " + server.Name() + " did not name its default printer: " +
+                                  server.ServerSays() + ".",
+                              {});
+        TIpp any = Ask(server, IPP_OP_CUPS_GET_PRINTERS);
+        if (!any || c.cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
             throw EPrintError("No printer is configured on the print server " + server.Name() +
                                   ". Add a printer in the system's printer settings.",
                               {});
@@ -318,38 +334,32 @@ const cups_dest_t* FindDest(TServer& server, TDests& dests, const std::string& p
                               ". Choose a printer or set a default one in the system's printer settings.",
                           {});
     }
-    std::string name = printer, instance;
-    if (auto slash = printer.find('/'); slash != std::string::npos) {
-        name = printer.substr(0, slash);
-        instance = printer.substr(slash + 1);
-    }
-    const char* inst = instance.empty() ? nullptr : instance.c_str();
-    const cups_dest_t* d = c.cupsGetDest(name.c_str(), inst, dests.Count, dests.List);
-    // The server lists only the queues the user may print to; ask for the
-    // queue itself so that a queue closed to this user gets the server's own
-    // refusal rather than "does not exist".
-    if (!d) {
-        d = dests.Named = server.Timed([&] { return c.cupsGetNamedDest(server.Http(), name.c_str(), inst); });
-        if (!d && server.Broken()) throw EPrintError(server.Fault({}), {});
-    }
-    if (!d)
-        throw EPrintError("The printer " + Quoted(printer) + " does not exist on the print server " + server.Name() +
-                              ".",
-                          {});
-    return d;
+    return name.substr(0, name.find('/'));   // an instance differs only in its saved options
 }
 
-void CheckReady(const TCupsLibrary& c, const cups_dest_t& dest) {
-    const char* state = c.cupsGetOption("printer-state", dest.num_options, dest.options);
-    const char* accepting = c.cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options);
-    const char* why = c.cupsGetOption("printer-state-message", dest.num_options, dest.options);
-    std::string reason = why && *why ? std::string(" (") + why + ")" : std::string();
-    if (state && std::string(state) == "5")
-        throw EPrintError("The printer " + Quoted(dest.name) + " is stopped" + reason +
+// The queue must exist, run and take jobs.
+void CheckQueue(TServer& server, const std::string& name) {
+    const TCupsLibrary& c = server.Api();
+    TIpp attrs = Ask(server, IPP_OP_GET_PRINTER_ATTRIBUTES, name);
+    if (c.cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+        throw EPrintError("The printer " + Quoted(name) + " does not exist on the print server " + server.Name() +
+                              ".",
+                          {});
+    if (!attrs || Failed(c))
+        throw EPrintError("The print server " + server.Name() + " did not describe the printer " + Quoted(name) +
+                              ": " + server.ServerSays() + ".",
+                          {});
+    ipp_attribute_t* state = c.ippFindAttribute(attrs.get(), "printer-state", IPP_TAG_ENUM);
+    ipp_attribute_t* accepting = c.ippFindAttribute(attrs.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    ipp_attribute_t* why = c.ippFindAttribute(attrs.get(), "printer-state-message", IPP_TAG_TEXT);
+    const char* whyText = why ? c.ippGetString(why, 0, nullptr) : nullptr;
+    const std::string reason = whyText && *whyText ? std::string(" (") + whyText + ")" : std::string();
+    if (state && c.ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
+        throw EPrintError("The printer " + Quoted(name) + " is stopped" + reason +
                               ". Resume it in the system's printer settings and print again.",
                           {});
-    if (accepting && std::string(accepting) == "false")
-        throw EPrintError("The printer " + Quoted(dest.name) + " is not accepting jobs" + reason +
+    if (accepting && !c.ippGetBoolean(accepting, 0))
+        throw EPrintError("The printer " + Quoted(name) + " is not accepting jobs" + reason +
                               ". Enable it in the system's printer settings and print again.",
                           {});
 }
@@ -393,8 +403,11 @@ int Submit(TServer& server, const char* printer, const std::string& path, const 
         if (ok && readError.empty())
             whole = server.Timed([&] { return c.httpWrite2(server.Http(), "", 0); }) >= 0 &&
                     c.httpError(server.Http()) == 0;
-        ok = server.Timed([&] { return c.cupsFinishDocument(server.Http(), printer); }) <= IPP_STATUS_OK_CONFLICTING &&
-             ok && readError.empty();
+        // The answer itself is read: cupsFinishDocument reports the status
+        // of the request before when the answer never comes.
+        const std::string resource = std::string("/printers/") + printer;
+        TIpp answer(server.Timed([&] { return c.cupsGetResponse(server.Http(), resource.c_str()); }));
+        ok = ok && readError.empty() && answer && c.ippGetStatusCode(answer.get()) <= IPP_STATUS_OK_CONFLICTING;
     }
     if (ok) return id;
     if (server.Broken()) {
@@ -437,10 +450,8 @@ std::vector<int> PrintReport(const TfrxReport& report, const TPrintRequest& requ
     const std::vector<std::size_t> sequence = PrintSequence(report, request);
 
     TServer server;
-    TDests dests;
-    ListDests(server, dests);
-    const cups_dest_t* dest = FindDest(server, dests, request.Printer);
-    CheckReady(server.Api(), *dest);
+    const std::string queue = QueueName(server, request.Printer);
+    CheckQueue(server, queue);
 
     TOptions options;
     for (const auto& [name, value] : request.Options) {
@@ -462,7 +473,7 @@ std::vector<int> PrintReport(const TfrxReport& report, const TPrintRequest& requ
 
     TTempPdf pdf;
     ExportPdfPages(report, sequence, pdf.Path, TPdfPaper::AsFed);
-    return {Submit(server, dest->name, pdf.Path, asTheyAre ? "application/vnd.cups-pdf" : CUPS_FORMAT_PDF,
+    return {Submit(server, queue.c_str(), pdf.Path, asTheyAre ? "application/vnd.cups-pdf" : CUPS_FORMAT_PDF,
                    request.Title, options)};
 }
 

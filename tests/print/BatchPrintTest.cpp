@@ -43,6 +43,25 @@ TEST(BatchPrint, SimpleLabelsPrintOnThePtouchQueueAtTheirLengths) {
     }
 }
 
+// libcups and the libraries it pulls in are loaded only when printing is
+// asked for, not at every start.
+TEST(BatchPrint, LoadsCupsOnlyToPrint) {
+    TUseServer server(RigSocket());
+    struct { std::string Args; bool Loaded; } cases[] = {
+        {"simple --json TEXT", false},
+        {"simple --pdf '" + RigDir() + "/no-cups.pdf' TEXT", false},
+        {"simple --print --printer qm-pdf TEXT", true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.Args);
+        int status = -1;
+        const std::string out = RunCommand("LD_DEBUG=files " + std::string(QM_BATCH_EXE) + " " + c.Args + " 2>&1", &status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        EXPECT_EQ(out.find("file=libcups.so.2 [0];  dynamically loaded") != std::string::npos, c.Loaded);
+        EXPECT_EQ(out.find("file=libcups.so.2 [0];  needed by"), std::string::npos);
+    }
+}
+
 TEST(BatchPrint, AStoppedQueueIsAFailureWithTheMessage) {
     TUseServer server(RigSocket());
     int status = -1;

@@ -42,11 +42,12 @@ private:
 // The report pages in the order they go to the printer, copies included.
 std::vector<std::size_t> PrintSequence(const TfrxReport& report, const TPrintRequest& request);
 
-// Returns the CUPS job ids submitted. Throws EReportError with a clear
-// message when the request cannot be printed, no printer is configured,
-// CUPS is missing, not running or does not answer, the queue is stopped or
-// missing, or the server refuses the job (EPrintError once the server has
-// been asked).
+// Prints the run as one job and returns its CUPS job id. Throws
+// EReportError with a clear message when the request cannot be printed or
+// libcups is missing, and EPrintError when the print server cannot be
+// reached, does not answer within the time limit, loses the connection,
+// has no such (or no default) printer, the queue is stopped or refuses
+// jobs, or the server refuses the job.
 std::vector<int> PrintReport(const TfrxReport& report, const TPrintRequest& request);
 
 } // namespace qm

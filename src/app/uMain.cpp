@@ -3,6 +3,9 @@
 #include "about/uVersionInfo.h"
 #include "app/Forms.h"
 #include "app/OutlookBar.h"
+#include "dialogs/uBlocks_MartisSubs.h"
+#include "dialogs/uE1s_General.h"
+#include "dialogs/uE1s_TieCable.h"
 #include "dialogs/uFiber_3MDrawer.h"
 #include "dialogs/uFiber_IFC.h"
 #include "dialogs/uFiber_Tails.h"
@@ -192,9 +195,18 @@ void TMain::act_SASDExecute() {
     TSystem_SASD::Execute(FSASD);
 }
 
-void TMain::act_General_2MbpsExecute() {}
-void TMain::act_TieCableExecute() {}
-void TMain::act_MartisSubsExecute() {}
+void TMain::act_General_2MbpsExecute() {
+    TE1s_General::Execute(FE1sGeneral);
+}
+
+void TMain::act_TieCableExecute() {
+    TE1s_TieCable::Execute(FTieCable);
+}
+
+void TMain::act_MartisSubsExecute() {
+    TBlocks_MartisSubs::Execute(FMartisSubs);
+}
+
 void TMain::act_CableFlagsExecute() {}
 void TMain::act_SimpleLabelsExecute() {}
 

@@ -63,18 +63,16 @@ public:
         Add(name, ItemsDesc(items), [&f, name, items](const std::string& v) { f = items[ItemIndex(name, items, v)]; });
     }
 
+    // Entries bound from here on are the dialog's own, not fields of the
+    // record (the tie cable's First Tie): Apply leaves them alone and
+    // ApplyDialogEntries sets them, once the record is in the controls.
+    void BeginDialogEntries() { FDialogEntries = true; }
+
     // Applies Field=Value pairs in order. An unknown field is an error that
     // lists the known ones; so is a value holding CR or LF.
-    void Apply(const std::vector<std::pair<std::string, std::string>>& fields) const {
-        for (const auto& [name, value] : fields) {
-            const Entry* e = Find(name);
-            if (!e) throw Exception("Unknown field \"" + name + "\" for " + FKind + "; fields: " + Names());
-            // A dialog's edit holds one line; a value with a line break would
-            // print as two lines clipped in a one-line cell.
-            if (value.find_first_of("\r\n") != std::string::npos)
-                throw Exception("The value of " + name + " holds a line break; a field takes one line");
-            e->Set(value);
-        }
+    void Apply(const std::vector<std::pair<std::string, std::string>>& fields) const { ApplyPart(fields, false); }
+    void ApplyDialogEntries(const std::vector<std::pair<std::string, std::string>>& fields) const {
+        ApplyPart(fields, true);
     }
 
     // "Name (kind)" lines for --help.
@@ -106,9 +104,21 @@ private:
     struct Entry {
         std::string Name, Desc;
         std::function<void(const std::string&)> Set;
+        bool DialogOnly = false;
     };
     void Add(const std::string& name, const std::string& desc, std::function<void(const std::string&)> set) {
-        FEntries.push_back({name, desc, std::move(set)});
+        FEntries.push_back({name, desc, std::move(set), FDialogEntries});
+    }
+    void ApplyPart(const std::vector<std::pair<std::string, std::string>>& fields, bool dialogOnly) const {
+        for (const auto& [name, value] : fields) {
+            const Entry* e = Find(name);
+            if (!e) throw Exception("Unknown field \"" + name + "\" for " + FKind + "; fields: " + Names());
+            // A dialog's edit holds one line; a value with a line break would
+            // print as two lines clipped in a one-line cell.
+            if (value.find_first_of("\r\n") != std::string::npos)
+                throw Exception("The value of " + name + " holds a line break; a field takes one line");
+            if (e->DialogOnly == dialogOnly) e->Set(value);
+        }
     }
     const Entry* Find(const std::string& name) const {
         for (const auto& e : FEntries) if (e.Name == name) return &e;
@@ -121,6 +131,7 @@ private:
     }
     std::string FKind;
     std::vector<Entry> FEntries;
+    bool FDialogEntries = false;
 };
 
 } // namespace qm

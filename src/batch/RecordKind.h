@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "batch/BatchFields.h"
@@ -18,19 +19,27 @@ namespace qm {
 
 // summary: what the kind prints, in lines of up to 76 characters; they are
 // indented under the kind's name in --help, followed by its fields.
+// build takes the record, or the controls for a kind whose labels are built
+// from the controls as they stand.
+// entries (optional) binds the dialog's own entries that the record does not
+// keep; they start as loading the record leaves them and are set after it.
 template <class TRec, class TControls, class TRefusal, class FBuild>
 TBatchKind RecordBatchKind(std::string name, const std::string& summary, void (*bind)(TFieldBinder&, TRec&),
                            TControls (*load)(const TRec&), std::optional<TRefusal> (*check)(const TControls&),
-                           void (*save)(const TControls&, TRec&), FBuild build) {
+                           void (*save)(const TControls&, TRec&), FBuild build,
+                           void (*entries)(TFieldBinder&, TControls&) = nullptr) {
     TRec start;
+    TControls startControls{};
     TFieldBinder fields(name);
     bind(fields, start);
+    fields.BeginDialogEntries();
+    if (entries) entries(fields, startControls);
     std::string help;
     std::istringstream lines(summary);
     for (std::string line; std::getline(lines, line);) help += "    " + line + "\n";
     help += fields.HelpText();
 
-    auto run = [name, bind, load, check, save, build](const TBatchRequest& req, TfrxReport& report) {
+    auto run = [name, bind, load, check, save, build, entries](const TBatchRequest& req, TfrxReport& report) {
         // Stray arguments would otherwise be dropped without a word and the
         // job would print the start values instead.
         if (!req.Texts.empty())
@@ -39,10 +48,14 @@ TBatchKind RecordBatchKind(std::string name, const std::string& summary, void (*
         if (!req.Size.empty())
             throw Exception("--size is for simple labels; " + name + " has no tape width to choose");
         TRec rec;
+        TControls c{};
         TFieldBinder b(name);
         bind(b, rec);
+        b.BeginDialogEntries();
+        if (entries) entries(b, c);
         b.Apply(req.Fields);
-        const TControls c = load(rec);
+        c = load(rec);
+        b.ApplyDialogEntries(req.Fields);
         if (const auto refusal = check(c)) {
             // An empty message: a question was answered No, nothing more to say.
             if (!refusal->Message.empty())
@@ -50,7 +63,10 @@ TBatchKind RecordBatchKind(std::string name, const std::string& summary, void (*
             return false;
         }
         save(c, rec);
-        build(rec, report);
+        if constexpr (std::is_invocable_v<FBuild&, const TControls&, TfrxReport&>)
+            build(c, report);
+        else
+            build(rec, report);
         return true;
     };
     return TBatchKind{std::move(name), std::move(help), std::move(run)};

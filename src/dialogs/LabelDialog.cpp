@@ -7,13 +7,14 @@ namespace qm {
 
 namespace {
 
-// Enter in any entry (spin buttons and combo entries included) presses OK.
-void ActivateDefaultFromEntries(Gtk::Widget& w) {
+// Whether Enter in any entry (spin buttons and combo entries included)
+// presses the default button.
+void ActivateDefaultFromEntries(Gtk::Widget& w, bool activates = true) {
     if (auto* entry = dynamic_cast<Gtk::Entry*>(&w))
-        entry->set_activates_default(true);
+        entry->set_activates_default(activates);
     if (auto* box = dynamic_cast<Gtk::Container*>(&w))
         for (Gtk::Widget* child : box->get_children())
-            ActivateDefaultFromEntries(*child);
+            ActivateDefaultFromEntries(*child, activates);
 }
 
 } // namespace
@@ -67,12 +68,24 @@ void TDialogForm::EndModal(int result) {
 }
 
 void TDialogForm::WireButtons(const std::function<void()>& onOk) {
-    auto& ok = Get<Gtk::Button>("btn_Ok");
-    ok.signal_clicked().connect(onOk);
-    ok.set_can_default(true);
-    set_default(ok);
-    ActivateDefaultFromEntries(*get_content_area());
+    Get<Gtk::Button>("btn_Ok").signal_clicked().connect(onOk);
+    SetOkDefault(true);
     Get<Gtk::Button>("btn_Cancel").signal_clicked().connect([this] { EndModal(mrCancel); });
+}
+
+void TDialogForm::SetOkDefault(bool isDefault) {
+    auto& ok = Get<Gtk::Button>("btn_Ok");
+    if (isDefault) {
+        ok.set_can_default(true);
+        set_default(ok);
+    } else {
+        unset_default();
+        ok.set_can_default(false);
+        // Nor does it become the default while it has the focus; Enter on
+        // the focused button still presses it, as on any button.
+        ok.set_receives_default(false);
+    }
+    ActivateDefaultFromEntries(*get_content_area(), isDefault);
 }
 
 } // namespace qm

@@ -47,6 +47,10 @@ public:
     // control gets the focus.
     bool Passed(const std::optional<TRefusal>& refusal);
 
+    // Whether OK is the dialog's default button, which Enter in its entries
+    // presses. It is unless the dialog turns it off after creation.
+    void SetOkDefault(bool isDefault);
+
     // Runs modally until OK or Cancel; returns mrOk or mrCancel.
     int RunModal();
     void EndModal(int result);

@@ -186,14 +186,6 @@ TEST(BlockKinds, PngPagesAreA4At300Dpi) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "label-0002.png"));
 }
 
-// Texts of the cells of all pages, in order.
-std::vector<std::string> Texts(const TResult& r) {
-    std::vector<std::string> texts;
-    for (const TJsonPage& p : Pages(r.Out))
-        for (const TJsonCell& c : p.Cells) texts.push_back(c.F.at("text"));
-    return texts;
-}
-
 TEST(BlockKinds, FirstTieIsTheDialogsEntryStartingAtOne) {
     const std::vector<std::string> cable = {"tie-cable", "--json", "RackA=2a4", "RackB=3b1", "CableName=tc-01",
                                             "NumTies=2"};

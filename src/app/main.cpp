@@ -2,12 +2,48 @@
 #include <gtkmm.h>
 
 #include <cstdio>
+#include <vector>
 
+#include "about/uVersionInfo.h"
+#include "app/CommandLine.h"
 #include "app/GtkSeam.h"
 #include "app/uMain.h"
 #include "app/uReport.h"
+#include "update/HeadlessUpdate.h"
+
+namespace {
+
+int BadOptions(const std::string& text) {
+    std::fprintf(stderr, "quillmark: %s\nTry 'quillmark --help'.\n", text.c_str());
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    // The options come first: --check-for-updates runs without GTK and
+    // needs no display.
+    const qm::TCommandLine cl = qm::ParseCommandLine(argc, argv);
+    if (!cl.Error.empty())
+        return BadOptions(cl.Error);
+    if (cl.Help) {
+        std::fputs(qm::UsageText().c_str(), stdout);
+        return 0;
+    }
+    qm::update::TUpdateSettings& updates = qm::update::UpdateSettings();
+    if (cl.UpdateServer)
+        updates.Server = *cl.UpdateServer;
+    if (cl.UpdateCaFile)
+        updates.CaFile = *cl.UpdateCaFile;
+    // Nothing takes further arguments yet.
+    if (!cl.Positional.empty())
+        return BadOptions("unexpected argument \"" + cl.Positional.front() + "\"");
+    if (cl.CheckForUpdates) {
+        if (!cl.Rest.empty())
+            return BadOptions("unexpected argument \"" + cl.Rest.front() + "\"");
+        return qm::update::RunHeadlessUpdateCheck(updates, qm::TfrmVersionInfo::GetVersion());
+    }
+
     // 1. The program's units: the user talks to us through GTK message boxes,
     //    and an exception that escapes a handler is shown and the program goes on.
     static qm::TGtkSeam seam;
@@ -20,8 +56,19 @@ int main(int argc, char* argv[]) {
     // 3. Scaling forms to the screen's resolution is GTK's own business
     //    (GDK_SCALE / Xft.dpi); there is nothing to switch on.
 
-    // 4. The application object (this also initialises GTK).
-    auto app = Gtk::Application::create(argc, argv, "org.quillmark.Quillmark", Gio::APPLICATION_NON_UNIQUE);
+    // 4. The application object (this also initialises GTK, which takes its
+    //    own options from what is left).
+    std::vector<char*> gtkArgs{argv[0]};
+    for (const std::string& a : cl.Rest)
+        gtkArgs.push_back(const_cast<char*>(a.c_str()));
+    gtkArgs.push_back(nullptr);
+    int gtkArgc = static_cast<int>(gtkArgs.size()) - 1;
+    char** gtkArgv = gtkArgs.data();
+    auto app = Gtk::Application::create(gtkArgc, gtkArgv, "org.quillmark.Quillmark", Gio::APPLICATION_NON_UNIQUE);
+    if (gtkArgc > 1)
+        return BadOptions(std::string(gtkArgv[1]).rfind('-', 0) == 0
+                              ? "unknown option \"" + std::string(gtkArgv[1]) + "\""
+                              : "unexpected argument \"" + std::string(gtkArgv[1]) + "\"");
 
     try {
         // 5. The main form first, then the report host.

@@ -13,6 +13,7 @@
 #include "dialogs/uSystem_NG.h"
 #include "dialogs/uSystem_SASD.h"
 #include "report/Seam.h"
+#include "update/gtk/GtkUpdateHost.h"
 
 namespace qm {
 
@@ -210,6 +211,10 @@ void TMain::act_MartisSubsExecute() {
 void TMain::act_CableFlagsExecute() {}
 void TMain::act_SimpleLabelsExecute() {}
 
-void TMain::mnu_UpdatesClick() { Ui().ShowMessage("Checking for updates is not available yet"); }
+void TMain::mnu_UpdatesClick() {
+    TGtkUpdateHost host(*this);
+    update::TUpdater updater(host, update::UpdateSettings(), TfrmVersionInfo::GetVersion());
+    updater.CheckForUpdates();  // closes this window once the install script runs
+}
 
 } // namespace qm

@@ -1,0 +1,84 @@
+#include "app/CommandLine.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "update/Updater.h"
+
+namespace qm {
+
+namespace {
+
+// "--name VALUE" or "--name=VALUE" at argv[i]; advances i past the value.
+bool TakeValue(std::string_view name, int argc, char** argv, int& i, std::optional<std::string>& out,
+               std::string& error) {
+    const std::string_view arg = argv[i];
+    if (arg == name) {
+        if (i + 1 >= argc) {
+            error = std::string(name) + " needs a value";
+            return true;
+        }
+        out = argv[++i];
+        return true;
+    }
+    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
+        out = std::string(arg.substr(name.size() + 1));
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TCommandLine ParseCommandLine(int argc, char** argv) {
+    TCommandLine cl;
+    bool options = true;
+    for (int i = 1; i < argc && cl.Error.empty(); ++i) {
+        const std::string_view arg = argv[i];
+        if (!options) {
+            cl.Positional.emplace_back(arg);
+        } else if (arg == "--") {
+            options = false;
+        } else if (arg == "--help" || arg == "-h") {
+            cl.Help = true;
+        } else if (arg == "--check-for-updates") {
+            cl.CheckForUpdates = true;
+        } else if (TakeValue("--update-server", argc, argv, i, cl.UpdateServer, cl.Error) ||
+                   TakeValue("--update-cafile", argc, argv, i, cl.UpdateCaFile, cl.Error)) {
+            // taken
+        } else {
+            cl.Rest.emplace_back(arg);
+        }
+    }
+    if (!cl.Error.empty())
+        return cl;
+    if (cl.UpdateServer && !update::IsServerAddress(*cl.UpdateServer)) {
+        cl.Error = "--update-server must be https://host or https://host:port, not \"" + *cl.UpdateServer + "\"";
+    } else if (cl.UpdateCaFile && access(cl.UpdateCaFile->c_str(), R_OK) != 0) {
+        cl.Error = "cannot read the --update-cafile \"" + *cl.UpdateCaFile + "\": " + std::strerror(errno);
+    }
+    return cl;
+}
+
+std::string UsageText() {
+    return "Usage: quillmark [OPTION...]\n"
+           "Labels for the equipment of telecommunication sites.\n"
+           "\n"
+           "Options:\n"
+           "  --check-for-updates   check the update server for a newer release and install it,\n"
+           "                        without a window (messages and progress on standard error);\n"
+           "                        exit status 0 up to date or the install was started, 1 failure,\n"
+           "                        2 bad options\n"
+           "  --update-server URL   the update server for this run instead of the built-in one\n"
+           "                        (" + update::BuiltInUpdateServer() + "); https://host or https://host:port\n"
+           "  --update-cafile FILE  trust only the certificates in FILE (PEM) for this run instead of\n"
+           "                        the system's; the server's name is still verified\n"
+           "  -h, --help            show this help and exit\n"
+           "\n"
+           "Both update options work for Help > Check for updates as well.\n";
+}
+
+} // namespace qm

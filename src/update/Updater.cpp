@@ -233,11 +233,15 @@ bool TUpdater::OpenUpdateFolder() {
         return refuse(std::strerror(errno));
     TFd dir(openat(program.Fd, "update", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (dir.Fd < 0) {
-        if (errno == ELOOP)
-            return refuse("it is a symbolic link, not a folder");
-        if (errno == ENOTDIR)
-            return refuse("it is not a folder");
-        return refuse(std::strerror(errno));
+        const int err = errno;
+        struct stat st {};
+        if (fstatat(program.Fd, "update", &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(st.st_mode))
+                return refuse("it is a symbolic link, not a folder");
+            if (!S_ISDIR(st.st_mode))
+                return refuse("it is not a folder");
+        }
+        return refuse(std::strerror(err));
     }
     struct stat st {};
     if (fstat(dir.Fd, &st) != 0)

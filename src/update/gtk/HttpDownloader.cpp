@@ -119,9 +119,9 @@ void THttpDownloaderThread::UpdateProgress() {
         d.ProgressBar.set_fraction(0);
         d.ProgressBar.set_visible(ContentLength > 0);
     }
-    d.SetCaption(update::ProgressCaption(BytesDone, d.ProgressBar.get_visible() ? ContentLength : 0));
     if (d.ProgressBar.get_visible() && d.FMax > 0)
         d.ProgressBar.set_fraction(static_cast<double>(std::min(BytesDone, d.FMax)) / static_cast<double>(d.FMax));
+    d.SetCaption(update::ProgressCaption(BytesDone, d.ProgressBar.get_visible() ? ContentLength : 0));
 }
 
 void THttpDownloaderThread::CloseDialog() {

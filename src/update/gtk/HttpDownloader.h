@@ -39,6 +39,7 @@ public:
     void SetCaption(const std::string& text) { FStatus.set_text(text); }
     bool Indeterminate() const { return FPulse.connected(); }
     Gtk::Button& CancelButton() { return FCancel; }
+    Gtk::Label& StatusLabel() { return FStatus; }
 
     // Called for every dialog that DownloadToStream shows, once it is on
     // screen (tests look at it or press its buttons from here).

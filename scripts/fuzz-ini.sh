@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build-fuzz}
+command -v clang++ >/dev/null || { echo "fuzz-ini.sh needs clang++ (apt-get install clang libclang-rt-dev)" >&2; exit 1; }
 mkdir -p "$BUILD/corpus"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -Isrc \
   src/update/IniFile.cpp tests/update/fuzz/fuzz_ini.cpp -o "$BUILD/fuzz_ini"

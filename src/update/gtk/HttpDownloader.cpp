@@ -1,6 +1,7 @@
 #include "update/gtk/HttpDownloader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -91,13 +92,30 @@ void THttpDownloaderThread::WaitFor() {
 }
 
 void THttpDownloaderThread::Execute() {
+    // Every block goes straight to the target here. The dialog is brought up
+    // to date (the worker waiting until it is) on the first block, whenever
+    // the percentage changes (or 64 KiB more arrived when no length was
+    // announced), at least every 20 ms, and once more at the end: as often
+    // as a screen can show it, without costing the transfer its speed.
+    using TClock = std::chrono::steady_clock;
+    TClock::time_point shownAt;
+    std::int64_t shownStep = -1, shownBytes = 0;
+    const auto show = [&] {
+        shownAt = TClock::now();
+        shownBytes = BytesDone;
+        Synchronize([this] { UpdateProgress(); });
+    };
     try {
         update::RunDownload(
             FDownload,
-            [this](std::int64_t done, std::int64_t length) {
+            [&](std::int64_t done, std::int64_t length) {
                 BytesDone = done;
                 ContentLength = length;
-                Synchronize([this] { UpdateProgress(); });
+                const std::int64_t step = length > 0 ? done * 100 / length : done / 65536;
+                if (step != shownStep || TClock::now() - shownAt >= std::chrono::milliseconds(20)) {
+                    shownStep = step;
+                    show();
+                }
             },
             FCancel);
     } catch (const std::exception& e) {
@@ -105,6 +123,8 @@ void THttpDownloaderThread::Execute() {
     } catch (...) {
         Dialog.ErrorMessage = "Unknown error";
     }
+    if (BytesDone != shownBytes)
+        show();
     Synchronize([this] { CloseDialog(); });
     FFinished.store(true);
     g_main_context_wakeup(nullptr);

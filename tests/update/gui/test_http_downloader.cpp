@@ -238,5 +238,16 @@ TEST_F(UpdatesMenu, AFailureKeepsTheWindowOpen) {
     EXPECT_TRUE(form->get_visible());
 }
 
+TEST_F(UpdatesMenu, AManifestFileThatCannotBeMadeReachesTheErrorBox) {
+    rig.Put(test::kManifestUrlPath, test::Manifest(0, "q.7z", "x"));
+    setenv("TEMP", (temp / "gone").c_str(), 1);
+    Click();
+    EXPECT_TRUE(ui.Messages.empty());
+    EXPECT_EQ(ui.Exceptions, std::vector<std::string>{"Cannot create " + temp.Path +
+                                                      "/gone/QuillmarkVersion.ini: No such file or directory"});
+    EXPECT_TRUE(form->get_visible());
+    EXPECT_TRUE(rig.Requests().empty());
+}
+
 } // namespace
 } // namespace qm

@@ -1,0 +1,177 @@
+// Cable flags: the checks of Add and Update, and the flags a list of cables
+// prints, in order, each with its own cable's settings.
+#include "labels/Cable.Flags.h"
+#include "labels/Labels.Pages.h"
+#include "labels/SysUtils.h"
+#include "report/Errors.h"
+#include "report/ReportModel.h"
+#include "support/ScriptedSeam.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace qm {
+namespace {
+
+TCableLabel Cable(const std::string& a, const std::string& b, const std::string& ends = "Both", int diameter = 6,
+                  int margin = 1, bool both = false) {
+    TCableLabel c;
+    c.PointA = a;
+    c.PointB = b;
+    c.PrintEnds = ends;
+    c.CableDiameter = diameter;
+    c.TextMargin = margin;
+    c.PrintBothSides = both;
+    return c;
+}
+
+struct TCheckCase {
+    const char* Name;
+    TCableLabel Cable;
+    const char* Message;   // "" when the cable passes
+    const char* Control;
+};
+
+TEST(CableFlagsCheck, RefusesInOrderAndNamesTheControl) {
+    const TCheckCase cases[] = {
+        {"StartValuesLackBothPoints", TCableLabel{}, "Point A needs a value", "edt_PointA"},
+        {"PointBEmpty", Cable("2a4s1c201p3", ""), "Point B needs a value", "edt_PointB"},
+        // Point B is looked at before the diameter.
+        {"PointBBeforeDiameter", Cable("X", "", "Both", 0), "Point B needs a value", "edt_PointB"},
+        {"DiameterZero", Cable("X", "Y", "Both", 0), "Cable diameter must be more than 0", "spin_CableDiameter"},
+        {"DiameterNegative", Cable("X", "Y", "Both", -1), "Cable diameter must be more than 0", "spin_CableDiameter"},
+        {"DiameterMin", Cable("X", "Y", "Both", INT_MIN, 5), "Cable diameter must be more than 0",
+         "spin_CableDiameter"},
+        // 3.15 x 40 = 126 mm: a margin of -63 leaves no wrap, -62 leaves 2 mm.
+        {"WrapExactlyZero", Cable("X", "Y", "Both", 40, -63), "Text margin is too small for the cable diameter",
+         "spin_TextMargin"},
+        {"WrapJustPositive", Cable("X", "Y", "Both", 40, -62), "", ""},
+        // 3.15 x 1 = 3.15 mm: -1 leaves 1.15 mm, -2 nothing.
+        {"ThinCableMarginMinusOne", Cable("X", "Y", "Both", 1, -1), "", ""},
+        {"ThinCableMarginMinusTwo", Cable("X", "Y", "Both", 1, -2), "Text margin is too small for the cable diameter",
+         "spin_TextMargin"},
+        // Figures whose products pass 32 bits are still compared exactly.
+        {"LargestBoth", Cable("X", "Y", "Both", INT_MAX, INT_MAX), "", ""},
+        {"LargestDiameterSmallestMargin", Cable("X", "Y", "Both", INT_MAX, INT_MIN), "", ""},
+        {"MarginSmallestThinCable", Cable("X", "Y", "Both", 1, INT_MIN),
+         "Text margin is too small for the cable diameter", "spin_TextMargin"},
+        {"Passes", Cable("2a4s1c201p3", "2a5s2c101p1"), "", ""},
+        // The edits keep case and the texts are not looked into further.
+        {"LowerCaseAndBlanks", Cable(" a ", "b c"), "", ""},
+    };
+    for (const TCheckCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto refusal = cableflags::Check(c.Cable);
+        if (*c.Message == '\0') {
+            EXPECT_FALSE(refusal.has_value()) << refusal->Message;
+        } else {
+            ASSERT_TRUE(refusal.has_value());
+            EXPECT_EQ(refusal->Message, c.Message);
+            EXPECT_EQ(refusal->Control, c.Control);
+        }
+    }
+}
+
+// Every page in order as "length|upper left|lower left|wrap width|upper right|lower right".
+std::vector<std::string> Pages(const TfrxReport& r) {
+    std::vector<std::string> out;
+    for (const auto& p : r.Pages()) {
+        const auto& m = p->Memos();
+        out.push_back(Format("%.6f|%s|%s|%.6f|%s|%s", p->PaperWidth, m[0]->Text.c_str(), m[1]->Text.c_str(),
+                             m[2]->Width, m[3]->Text.c_str(), m[4]->Text.c_str()));
+    }
+    return out;
+}
+
+// The flags made straight with the builder: {upper, lower, diameter, margin, both sides}.
+struct TFlag {
+    std::string Here, Far;
+    int Diameter, Margin;
+    bool Both;
+};
+std::vector<std::string> Flags(const std::vector<TFlag>& flags) {
+    TfrxReport r;
+    for (const TFlag& f : flags) AddCableFlagLabel(r, f.Here, f.Far, f.Diameter, f.Margin, f.Both);
+    return Pages(r);
+}
+
+struct TPagesCase {
+    const char* Name;
+    std::vector<TCableLabel> Cables;
+    std::vector<TFlag> Expected;
+};
+
+TEST(CableFlagsPages, ListOrderEndsAndEachCablesOwnSettings) {
+    const TPagesCase cases[] = {
+        {"ExampleBothThenPointB",
+         {Cable("2a4s1c201p3", "2a5s2c101p1"), Cable("X1", "Y1", "Point B")},
+         {{"2a4s1c201p3", "2a5s2c101p1", 6, 1, false},
+          {"2a5s2c101p1", "2a4s1c201p3", 6, 1, false},
+          {"Y1", "X1", 6, 1, false}}},
+        {"PointAOnly", {Cable("A", "B", "Point A")}, {{"A", "B", 6, 1, false}}},
+        {"EachCableKeepsItsSettings",
+         {Cable("A", "B", "Point A", 10, 2, true), Cable("C", "D", "Both", 3, 0, false),
+          Cable("E", "F", "Point B", 40, -62, true)},
+         {{"A", "B", 10, 2, true}, {"C", "D", 3, 0, false}, {"D", "C", 3, 0, false}, {"F", "E", 40, -62, true}}},
+        // Only the exact texts "Point A" and "Point B" print one end.
+        {"OtherTextsPrintBothEnds",
+         {Cable("A", "B", "point a"), Cable("C", "D", "")},
+         {{"A", "B", 6, 1, false}, {"B", "A", 6, 1, false}, {"C", "D", 6, 1, false}, {"D", "C", 6, 1, false}}},
+        {"EmptyList", {}, {}},
+    };
+    for (const TPagesCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TfrxReport report;
+        AddTextLabel9mm(report, "the last job", 16);
+        cableflags::AddPages(c.Cables, report);
+        EXPECT_EQ(Pages(report), Flags(c.Expected));
+        EXPECT_EQ(cableflags::FlagCount(c.Cables), c.Expected.size());
+    }
+}
+
+TEST(CableFlagsPages, LargestFiguresGiveAFinitePositiveLength) {
+    TfrxReport report;
+    cableflags::AddPages({Cable("A", "B", "Point A", INT_MAX, INT_MAX, true)}, report);
+    ASSERT_EQ(report.PageCount(), 1u);
+    const double length = report.Page(0).PaperWidth;
+    EXPECT_TRUE(std::isfinite(length));
+    // 3.15 x 2147483647 + 2 x 2147483647 mm of wrap, and the blocks
+    EXPECT_GT(length, 11059540782.0);
+    EXPECT_LT(length, 11059540782.0 + 100);
+}
+
+TEST(CableFlagsPages, TooManyFlagsAreRefusedBeforeTheReportIsCleared) {
+    // One cable over half the limit printed at both ends passes the limit.
+    const std::vector<TCableLabel> cables(TfrxReport::kMaxPages / 2 + 1, Cable("A", "B"));
+    TfrxReport report;
+    AddTextLabel9mm(report, "the last job", 16);
+    try {
+        cableflags::AddPages(cables, report);
+        FAIL() << "no refusal";
+    } catch (const EReportError& e) {
+        EXPECT_NE(std::string(e.what()).find("at most 100000 pages"), std::string::npos) << e.what();
+    }
+    ASSERT_EQ(report.PageCount(), 1u);
+    EXPECT_EQ(report.Page(0).Memos()[0]->Text, "the last job");
+}
+
+TEST(CableFlagsPages, BuildShowsThePreviewOnceEvenForAnEmptyList) {
+    test::TScriptedSeam ui;
+    std::size_t shown = 99;
+    ui.OnPreview = [&shown](TfrxReport& r) { shown = r.PageCount(); };
+    TfrxReport report;
+    AddTextLabel9mm(report, "the last job", 16);
+    cableflags::Build({}, report);
+    EXPECT_EQ(ui.Previews, 1);
+    EXPECT_EQ(shown, 0u);
+    cableflags::Build({Cable("A", "B")}, report);
+    EXPECT_EQ(ui.Previews, 2);
+    EXPECT_EQ(shown, 2u);
+}
+
+} // namespace
+} // namespace qm

@@ -4,11 +4,13 @@
 #include "app/Forms.h"
 #include "app/OutlookBar.h"
 #include "dialogs/uBlocks_MartisSubs.h"
+#include "dialogs/uCable_Flags.h"
 #include "dialogs/uE1s_General.h"
 #include "dialogs/uE1s_TieCable.h"
 #include "dialogs/uFiber_3MDrawer.h"
 #include "dialogs/uFiber_IFC.h"
 #include "dialogs/uFiber_Tails.h"
+#include "dialogs/uSimple_Labels.h"
 #include "dialogs/uSystem_ATN.h"
 #include "dialogs/uSystem_NG.h"
 #include "dialogs/uSystem_SASD.h"
@@ -208,8 +210,8 @@ void TMain::act_MartisSubsExecute() {
     TBlocks_MartisSubs::Execute(FMartisSubs);
 }
 
-void TMain::act_CableFlagsExecute() {}
-void TMain::act_SimpleLabelsExecute() {}
+void TMain::act_CableFlagsExecute() { TCable_Flags::Execute(); }
+void TMain::act_SimpleLabelsExecute() { TSimple_Labels::Execute(); }
 
 void TMain::mnu_UpdatesClick() {
     TGtkUpdateHost host(*this);

@@ -67,6 +67,32 @@ void TDialogForm::EndModal(int result) {
     response(result == mrOk ? Gtk::RESPONSE_OK : Gtk::RESPONSE_CANCEL);
 }
 
+void TDialogForm::NoDefaultButton() {
+    auto& ok = Get<Gtk::Button>("btn_Ok");
+    unset_default();
+    ok.set_can_default(false);
+    ok.set_receives_default(false);
+}
+
+void TDialogForm::KeepOpenOnEscape() {
+    // Escape is bound to the dialog's "close" signal, whose own handler ends
+    // the dialog; stopping the emission keeps it open.
+    g_signal_connect(gobj(), "close", G_CALLBACK(+[](GtkDialog* d, gpointer) {
+                         g_signal_stop_emission_by_name(d, "close");
+                     }), nullptr);
+}
+
+void TDialogForm::SetTabOrder(const std::string& container, std::initializer_list<Gtk::Widget*> order) {
+    GList* chain = nullptr;
+    for (Gtk::Widget* w : order)
+        chain = g_list_append(chain, w->gobj());
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    gtk_container_set_focus_chain(GTK_CONTAINER(Control(container).gobj()), chain);
+#pragma GCC diagnostic pop
+    g_list_free(chain);
+}
+
 void TDialogForm::WireButtons(const std::function<void()>& onOk) {
     Get<Gtk::Button>("btn_Ok").signal_clicked().connect(onOk);
     SetOkDefault(true);

@@ -17,6 +17,7 @@
 
 #include <gtkmm.h>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,14 @@ public:
     int RunModal();
     void EndModal(int result);
 
+    // OK is not the default button: Enter in an entry presses nothing.
+    void NoDefaultButton();
+    // Escape does not cancel the dialog; the close box still does.
+    void KeepOpenOnEscape();
+    // Tab walks the named container's controls in this order rather than in
+    // the order in which they stand on screen.
+    void SetTabOrder(const std::string& container, std::initializer_list<Gtk::Widget*> order);
+
 protected:
     Glib::RefPtr<Gtk::Builder> FBuilder;
     // Connects btn_Ok to the given handler and btn_Cancel to Cancel.
@@ -77,13 +86,14 @@ public:
     void SetModalResult(int result) override { EndModal(result); }
 };
 
-// The record-less variant (cable flags, simple labels).
+// The record-less variant (cable flags, simple labels). A dialog whose OK
+// does not follow the contract's steps declares its own btn_OkClick.
 template <class TDialog>
 class TLabelDialogNoRec : public TDialogForm, public TLabelJobNoRec {
 public:
     TLabelDialogNoRec(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder)
         : TDialogForm(obj, builder) {
-        WireButtons([this] { this->btn_OkClick(); });
+        WireButtons([this] { static_cast<TDialog*>(this)->btn_OkClick(); });
     }
     static int Execute() { return TLabelJobNoRec::Execute<TDialog>(); }
     static std::unique_ptr<TDialog> Create() { return CreateForm<TDialog>(TDialog::kUnitName, TDialog::kClassName); }

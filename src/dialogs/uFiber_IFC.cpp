@@ -24,16 +24,8 @@ TFiber_IFC::TFiber_IFC(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& bu
     // The racks first, then the cable, then the two ends' numbers: not the
     // order in which the columns stand on screen, so the grid is given its
     // focus chain instead of the on-screen order.
-    Gtk::Widget* const order[] = {&edt_RackA, &edt_RackB, &spin_TFNo, &spin_ShelfA, &spin_ShelfB,
-                                  &cb_Route,  &cb_Fibers, &cb_FaceA,  &cb_FaceB};
-    GList* chain = nullptr;
-    for (Gtk::Widget* w : order)
-        chain = g_list_append(chain, w->gobj());
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    gtk_container_set_focus_chain(GTK_CONTAINER(Control("grid_Ends").gobj()), chain);
-#pragma GCC diagnostic pop
-    g_list_free(chain);
+    SetTabOrder("grid_Ends", {&edt_RackA, &edt_RackB, &spin_TFNo, &spin_ShelfA, &spin_ShelfB,
+                              &cb_Route,  &cb_Fibers, &cb_FaceA,  &cb_FaceB});
     signal_show().connect(sigc::mem_fun(*this, &TFiber_IFC::FormShow), false);
 }
 

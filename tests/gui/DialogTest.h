@@ -76,14 +76,30 @@ inline void Key(Gtk::Widget& w, guint keyval) {
     gdk_event_free(ev);
 }
 
-// A dialog created from its layout, loaded with the record and shown (not
-// modally), with the focus given to it.
+// A dialog created from its layout, loaded with the record (the record's
+// start values unless one is given; a dialog without a record as it opens)
+// and shown (not modally), with the focus given to it.
 template <class TDialog>
 struct TShown {
     std::unique_ptr<TDialog> Dlg = TDialog::Create();
-    explicit TShown(const typename TDialog::Record& rec = {}) {
+    TShown() {
+        if constexpr (requires { typename TDialog::Record; })
+            Load(typename TDialog::Record{});
+        Show();
+    }
+    template <class TRec>
+    explicit TShown(const TRec& rec) {
+        Load(rec);
+        Show();
+    }
+
+private:
+    template <class TRec>
+    void Load(const TRec& rec) {
         Dlg->FRec = rec;
         Dlg->LoadControls();
+    }
+    void Show() {
         Dlg->show();
         EXPECT_TRUE(RunUntil([this] { return Dlg->get_mapped() && Dlg->has_toplevel_focus(); }, 5));
         Pump();

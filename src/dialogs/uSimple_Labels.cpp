@@ -1,0 +1,181 @@
+#include "dialogs/uSimple_Labels.h"
+
+#include "app/uReport.h"
+#include "labels/Simple.Labels.h"
+
+namespace qm {
+
+// One question to the clipboard: which dialog asked, and which menu opening
+// it was for.
+struct TSimple_Labels::TRequest {
+    std::weak_ptr<TSimple_Labels*> Dialog;
+    unsigned MenuRequest = 0;
+
+    TSimple_Labels* Alive() const {
+        const auto d = Dialog.lock();
+        return d ? *d : nullptr;
+    }
+};
+
+TSimple_Labels::TSimple_Labels(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder)
+    : TLabelDialogNoRec(obj, builder),
+      cb_PrintEnds(Get<Gtk::ComboBoxText>("cb_PrintEnds")),
+      spin_TextMargin(Get<Gtk::SpinButton>("spin_TextMargin")),
+      lb_Labels(Get<Gtk::TreeView>("lb_Labels")),
+      pup_ListBox(Get<Gtk::Menu>("pup_ListBox")),
+      act_Paste(Gio::SimpleAction::create("act_Paste")),
+      act_Delete(Gio::SimpleAction::create("act_Delete")),
+      FItems(Glib::RefPtr<Gtk::ListStore>::cast_dynamic(builder->get_object("store_Labels"))),
+      FSelf(std::make_shared<TSimple_Labels*>(this)) {
+    if (!FItems)
+        throw Exception("The layout of TSimple_Labels has no store_Labels");
+    MakeUnlimited(spin_TextMargin);
+    SetTabOrder("grid_Main", {&cb_PrintEnds, &Control("box_TextMargin"),
+                              &Control("box_OkCancel"), &Control("scroll_Labels")});
+
+    // The actions of the context menu (category "Edit"), with no shortcut keys.
+    auto actions = Gio::SimpleActionGroup::create();
+    act_Paste->signal_activate().connect([this](const Glib::VariantBase&) { act_PasteExecute(); });
+    act_Delete->signal_activate().connect([this](const Glib::VariantBase&) { act_DeleteExecute(); });
+    actions->add_action(act_Paste);
+    actions->add_action(act_Delete);
+    insert_action_group("dlg", actions);
+    // Attached to the list, the menu finds the actions through the dialog.
+    pup_ListBox.attach_to_widget(lb_Labels);
+
+    lb_Labels.signal_button_press_event().connect(sigc::mem_fun(*this, &TSimple_Labels::lb_LabelsButtonPress),
+                                                  false);
+    lb_Labels.signal_popup_menu().connect([this] {
+        PopupMenu(nullptr);
+        return true;
+    });
+    signal_show().connect(sigc::mem_fun(*this, &TSimple_Labels::FormShow), false);
+}
+
+TSimple_Labels::~TSimple_Labels() {
+    *FSelf = nullptr;
+    FMenuWait.disconnect();
+    if (FTrigger)
+        gdk_event_free(FTrigger);
+    pup_ListBox.popdown();
+    pup_ListBox.detach();
+}
+
+void TSimple_Labels::FormShow() { cb_PrintEnds.grab_focus(); }
+
+bool TSimple_Labels::lb_LabelsButtonPress(GdkEventButton* event) {
+    if (!gdk_event_triggers_context_menu(reinterpret_cast<GdkEvent*>(event)))
+        return false;
+    // The selection stays as it is: the menu works on it.
+    PopupMenu(reinterpret_cast<GdkEvent*>(event));
+    return true;
+}
+
+void TSimple_Labels::pup_ListBoxPopup() {
+    act_Delete->set_enabled(FItems->children().size() > 0);
+    act_Paste->set_enabled(false);
+    auto* req = new TRequest{FSelf, ++FMenuRequest};
+    gtk_clipboard_request_targets(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), &TSimple_Labels::OnTargets, req);
+}
+
+void TSimple_Labels::PopupMenu(const GdkEvent* trigger) {
+    FMenuWait.disconnect();
+    if (FTrigger)
+        gdk_event_free(FTrigger);
+    FTrigger = trigger ? gdk_event_copy(trigger) : nullptr;
+    FMenuWaiting = true;
+    // The answer may come at once (the clipboard is this program's own) or
+    // not at all: the menu opens with the answer or when the wait is over.
+    FMenuWait = Glib::signal_timeout().connect(
+        [this] {
+            ShowWaitingMenu();
+            return false;
+        },
+        kClipboardWaitMs);
+    pup_ListBoxPopup();
+}
+
+void TSimple_Labels::OnTargets(GtkClipboard*, GdkAtom* atoms, gint count, gpointer data) {
+    std::unique_ptr<TRequest> req(static_cast<TRequest*>(data));
+    if (TSimple_Labels* d = req->Alive())
+        d->TargetsArrived(req->MenuRequest, atoms && gtk_targets_include_text(atoms, count));
+}
+
+void TSimple_Labels::TargetsArrived(unsigned request, bool hasText) {
+    if (request != FMenuRequest)
+        return;   // an answer for an earlier opening of the menu
+    act_Paste->set_enabled(hasText);
+    if (FMenuWaiting)
+        ShowWaitingMenu();
+}
+
+void TSimple_Labels::ShowWaitingMenu() {
+    if (!FMenuWaiting)
+        return;
+    FMenuWaiting = false;
+    FMenuWait.disconnect();
+    if (FTrigger) {
+        pup_ListBox.popup_at_pointer(FTrigger);
+        gdk_event_free(FTrigger);
+        FTrigger = nullptr;
+    } else {
+        pup_ListBox.popup_at_widget(&lb_Labels, Gdk::GRAVITY_CENTER, Gdk::GRAVITY_NORTH_WEST, nullptr);
+    }
+}
+
+void TSimple_Labels::act_PasteExecute() {
+    auto* req = new TRequest{FSelf, 0};
+    gtk_clipboard_request_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), &TSimple_Labels::OnText, req);
+}
+
+void TSimple_Labels::OnText(GtkClipboard*, const gchar* text, gpointer data) {
+    std::unique_ptr<TRequest> req(static_cast<TRequest*>(data));
+    TSimple_Labels* d = req->Alive();
+    if (d && text)
+        d->AddTexts(SplitLines(text));
+}
+
+void TSimple_Labels::AddTexts(const std::vector<std::string>& texts) {
+    if (texts.empty())
+        return;
+    // Many rows at once: the view looks at the store again once they are in.
+    const bool many = texts.size() > 100;
+    if (many)
+        lb_Labels.unset_model();
+    for (const std::string& t : texts)
+        FItems->append()->set_value(0, t);
+    if (many)
+        lb_Labels.set_model(FItems);
+}
+
+std::vector<std::string> TSimple_Labels::Texts() const {
+    std::vector<std::string> texts;
+    texts.reserve(FItems->children().size());
+    for (const Gtk::TreeModel::iterator& row : FItems->children()) {
+        std::string t;
+        row->get_value(0, t);
+        texts.push_back(std::move(t));
+    }
+    return texts;
+}
+
+void TSimple_Labels::act_DeleteExecute() {
+    const std::vector<Gtk::TreeModel::Path> selected = lb_Labels.get_selection()->get_selected_rows();
+    if (selected.empty())
+        return;
+    // From the last to the first, so the paths still to go stay valid; the
+    // view catches up once the walk is over.
+    const bool many = selected.size() > 100;
+    if (many)
+        lb_Labels.unset_model();
+    for (auto p = selected.rbegin(); p != selected.rend(); ++p)
+        FItems->erase(FItems->get_iter(*p));
+    if (many)
+        lb_Labels.set_model(FItems);
+}
+
+void TSimple_Labels::BuildLabels() {
+    simple::Build(Texts(), cb_PrintEnds.get_active_row_number(), frxReport());
+}
+
+} // namespace qm

@@ -1,5 +1,6 @@
 // The program's own version, read back from the version information that the
-// build embeds (resource /org/quillmark/version.ini, section [FileVersion]).
+// build embeds (resource /org/quillmark/version.ini, section [FileVersion]),
+// and the About dialog that shows it.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +25,16 @@ inline constexpr const char* kVersionResource = "/org/quillmark/version.ini";
 // is no error and yields 0.0.0.0.
 TVersRec GetVersionFrom(const std::string& resourcePath);
 
+// The version information dialog. Its widgets are TfrmVersionInfo::TForm
+// (about/uVersionInfoForm.h), so this header needs no toolkit.
 class TfrmVersionInfo {
 public:
+    class TForm;
+
     // The running program's version; 0.0.0.0 when it carries none.
     static TVersRec GetVersion() { return GetVersionFrom(kVersionResource); }
+    // Shows the dialog modally and frees it; returns its modal result.
+    static int Execute();
 };
 
 // "Quillmark v%d.%d.%d" with Major, Minor and Revision.

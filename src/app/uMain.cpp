@@ -170,9 +170,7 @@ void TMain::FormShow() { set_title(VersionTitle(TfrmVersionInfo::GetVersion()));
 
 void TMain::act_ExitExecute() { close(); }
 
-void TMain::act_AboutExecute() {
-    // the version information dialog is wired with its form
-}
+void TMain::act_AboutExecute() { TfrmVersionInfo::Execute(); }
 
 void TMain::act_3mDrawerExecute() {
     TFiber_3MDrawer::Execute(F3MDrawer);

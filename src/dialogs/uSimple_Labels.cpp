@@ -105,8 +105,15 @@ void TSimple_Labels::TargetsArrived(unsigned request, bool hasText) {
     if (request != FMenuRequest)
         return;   // an answer for an earlier opening of the menu
     act_Paste->set_enabled(hasText);
-    if (FMenuWaiting)
-        ShowWaitingMenu();
+    // Opened from the main loop, not from inside the clipboard's answer:
+    // the menu takes the pointer with the event that asked for it.
+    if (FMenuWaiting) {
+        FMenuWait.disconnect();
+        FMenuWait = Glib::signal_idle().connect([this] {
+            ShowWaitingMenu();
+            return false;
+        });
+    }
 }
 
 void TSimple_Labels::ShowWaitingMenu() {

@@ -23,7 +23,8 @@ import time
 import pyatspi
 
 __all__ = ["App", "wait_for", "find", "find_all", "click", "do_action", "set_text", "text_of",
-           "showing", "run_tests", "point_at", "press", "type_keys", "focused", "labelled", "type_into"]
+           "showing", "run_tests", "point_at", "press", "type_keys", "focused", "labelled", "type_into",
+           "table_rows"]
 
 
 def wait_for(fn, timeout=10.0, step=0.05, what=None):
@@ -121,6 +122,14 @@ def type_into(dialog, label, keys, shown):
     wait_for(lambda: focused(ctl), what=f"the focus in {label}")
     type_keys(keys)
     wait_for(lambda: text_of(ctl) == shown, timeout=5, what=f"{label} to show {shown!r} (shows {text_of(ctl)!r})")
+
+
+def table_rows(table):
+    """The cell texts of a table, row by row, as a screen reader reads them
+    (None for a cell that is not there, as while the table changes)."""
+    t = table.queryTable()
+    cell = lambda r, c: getattr(t.getAccessibleAt(r, c), "name", None)  # noqa: E731
+    return [[cell(r, c) for c in range(t.nColumns)] for r in range(t.nRows)]
 
 
 class App:

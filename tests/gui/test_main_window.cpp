@@ -41,7 +41,8 @@ const std::vector<TBarPage> kSideBar = {
 // Actions whose label dialog is built: they open it.
 const std::set<std::string> kOpensDialog = {"act_3mDrawer",      "act_Tails",    "act_IfcCable",
                                             "act_ATNShelf",      "act_NGShelf",  "act_SASD",
-                                            "act_General_2Mbps", "act_TieCable", "act_MartisSubs"};
+                                            "act_General_2Mbps", "act_TieCable", "act_MartisSubs",
+                                            "act_CableFlags",    "act_SimpleLabels"};
 
 class MainWindow : public testing::Test {
 protected:

@@ -24,7 +24,7 @@ import pyatspi
 
 __all__ = ["App", "wait_for", "find", "find_all", "click", "do_action", "set_text", "text_of",
            "showing", "run_tests", "point_at", "press", "type_keys", "focused", "labelled", "type_into",
-           "table_rows"]
+           "table_rows", "open_from_side_bar", "close_preview"]
 
 
 def wait_for(fn, timeout=10.0, step=0.05, what=None):
@@ -130,6 +130,42 @@ def table_rows(table):
     t = table.queryTable()
     cell = lambda r, c: getattr(t.getAccessibleAt(r, c), "name", None)  # noqa: E731
     return [[cell(r, c) for c in range(t.nColumns)] for r in range(t.nRows)]
+
+
+def open_from_side_bar(app, page, button, dialog):
+    """Opens the side bar's page, clicks the button, returns the dialog it opens."""
+    click(app.wait(pyatspi.ROLE_PUSH_BUTTON, page))
+    b = app.wait(pyatspi.ROLE_PUSH_BUTTON, button)
+    wait_for(lambda: showing(b), what=f"the button {button!r} shown")
+    click(b)
+    return app.wait(pyatspi.ROLE_DIALOG, dialog)
+
+
+def close_preview(app, preview, label, dialog):
+    """Escape over the preview's label closes the preview, as its Close button
+    does; the label dialog it came from closes with it."""
+    point_at(find(preview, pyatspi.ROLE_LABEL, label))
+    press(0xff1b)  # Escape
+    wait_for(lambda: find(app.root, pyatspi.ROLE_FRAME, "Preview") is None
+             and find(app.root, pyatspi.ROLE_DIALOG, dialog) is None,
+             what="the preview and the dialog to close")
+
+
+def do_action(acc, name=None):
+    """Runs the object's action (the first, or the one called name), e.g. a menu item's "click"."""
+    act = acc.queryAction()
+    for i in range(act.nActions):
+        if name is None or act.getName(i) == name:
+            return act.doAction(i)
+    raise RuntimeError(f"{acc.name!r} has no action {name!r}")
+
+
+def set_text(acc, text):
+    acc.queryEditableText().setTextContents(text)
+
+
+def text_of(acc):
+    return acc.queryText().getText(0, -1)
 
 
 class App:

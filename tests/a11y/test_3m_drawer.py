@@ -11,8 +11,8 @@ import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_util import (  # noqa: E402
-    App, click, find, focused, labelled, point_at, press, run_tests, text_of, type_into, type_keys,
-    wait_for)
+    App, click, close_preview, find, focused, labelled, point_at, press, run_tests, text_of, type_into,
+    type_keys, wait_for)
 
 DIALOG = "3M Drawer Labels"
 
@@ -52,13 +52,7 @@ def test_job_from_side_bar_to_preview_and_back(exe):
         app.wait(pyatspi.ROLE_LABEL, "Page 1 of 4", root=preview)
         click(find(preview, pyatspi.ROLE_PUSH_BUTTON, "Last page (End)"))
         app.wait(pyatspi.ROLE_LABEL, "Page 4 of 4", root=preview)
-        # Escape closes the preview, as its Close button does; the dialog
-        # closes with it.
-        point_at(find(preview, pyatspi.ROLE_LABEL, "Page 4 of 4"))
-        press(0xff1b)  # Escape
-        wait_for(lambda: find(app.root, pyatspi.ROLE_FRAME, "Preview") is None
-                 and find(app.root, pyatspi.ROLE_DIALOG, DIALOG) is None,
-                 what="the preview and the dialog to close")
+        close_preview(app, preview, "Page 4 of 4", DIALOG)
 
         # The next job starts from this one, with the sites in order.
         dlg = open_dialog(app)

@@ -11,8 +11,8 @@ import sys
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_util import (App, click, do_action, find, focused, labelled, point_at, press, run_tests,  # noqa: E402
-                        showing, table_rows, text_of, type_keys, wait_for)
+from atspi_util import (App, click, close_preview, do_action, find, focused, labelled,  # noqa: E402
+                        open_from_side_bar, point_at, run_tests, showing, table_rows, text_of, type_keys, wait_for)
 
 DIALOG = "Cable Flags (Brother)"
 
@@ -37,11 +37,7 @@ def choose(dialog, combo_label, item):
 
 def test_list_of_cables_to_preview(exe):
     with App(exe) as app:
-        click(app.wait(pyatspi.ROLE_PUSH_BUTTON, "Misc"))
-        button = app.wait(pyatspi.ROLE_PUSH_BUTTON, DIALOG)
-        wait_for(lambda: showing(button), what="the Cable Flags button shown")
-        click(button)
-        dlg = app.wait(pyatspi.ROLE_DIALOG, DIALOG)
+        dlg = open_from_side_bar(app, "Misc", DIALOG, DIALOG)
         point_at(app.wait(pyatspi.ROLE_LABEL, "Point A", root=dlg))
         wait_for(lambda: focused(labelled(dlg, "Point A")), what="the focus in Point A")
         cables = app.wait(pyatspi.ROLE_TABLE, "Cables", root=dlg)
@@ -76,11 +72,7 @@ def test_list_of_cables_to_preview(exe):
         click(find(dlg, pyatspi.ROLE_PUSH_BUTTON, "OK"))
         preview = app.wait(pyatspi.ROLE_FRAME, "Preview")
         app.wait(pyatspi.ROLE_LABEL, "Page 1 of 3", root=preview)
-        point_at(find(preview, pyatspi.ROLE_LABEL, "Page 1 of 3"))
-        press(0xff1b)  # Escape closes the preview; the dialog closes with it
-        wait_for(lambda: find(app.root, pyatspi.ROLE_FRAME, "Preview") is None
-                 and find(app.root, pyatspi.ROLE_DIALOG, DIALOG) is None,
-                 what="the preview and the dialog to close")
+        close_preview(app, preview, "Page 1 of 3", DIALOG)
 
 
 if __name__ == "__main__":

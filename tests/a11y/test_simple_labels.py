@@ -14,8 +14,8 @@ import tempfile
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_util import (App, click, do_action, find, labelled, point_at, press, run_tests, showing,  # noqa: E402
-                        table_rows, wait_for)
+from atspi_util import (App, click, close_preview, do_action, find, labelled, open_from_side_bar,  # noqa: E402
+                        press, run_tests, showing, table_rows, wait_for)
 
 DIALOG = "Simple Labels (Brother)"
 
@@ -43,11 +43,7 @@ def test_paste_trim_and_print(exe):
         try:
             assert owner.stdout.readline() == b"ready\n"
             with App(exe) as app:
-                click(app.wait(pyatspi.ROLE_PUSH_BUTTON, "Misc"))
-                button = app.wait(pyatspi.ROLE_PUSH_BUTTON, DIALOG)
-                wait_for(lambda: showing(button), what="the Simple Labels button shown")
-                click(button)
-                dlg = app.wait(pyatspi.ROLE_DIALOG, DIALOG)
+                dlg = open_from_side_bar(app, "Misc", DIALOG, DIALOG)
                 labels = app.wait(pyatspi.ROLE_TABLE, "Labels", root=dlg)
                 assert table_rows(labels) == []
 
@@ -79,11 +75,7 @@ def test_paste_trim_and_print(exe):
                 click(find(dlg, pyatspi.ROLE_PUSH_BUTTON, "OK"))
                 preview = app.wait(pyatspi.ROLE_FRAME, "Preview")
                 app.wait(pyatspi.ROLE_LABEL, "Page 1 of 3", root=preview)
-                point_at(find(preview, pyatspi.ROLE_LABEL, "Page 1 of 3"))
-                press(0xff1b)  # Escape
-                wait_for(lambda: find(app.root, pyatspi.ROLE_FRAME, "Preview") is None
-                         and find(app.root, pyatspi.ROLE_DIALOG, DIALOG) is None,
-                         what="the preview and the dialog to close")
+                close_preview(app, preview, "Page 1 of 3", DIALOG)
         finally:
             owner.kill()
             owner.wait(5)

@@ -12,9 +12,7 @@
 // without git history (a release tarball, no git at hand) gives a warning and
 // an empty table; it is no error.
 #include <glib.h>
-#include <glib/gstdio.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -200,7 +198,7 @@ std::vector<qm::THistoryRow> Releases(const std::vector<TCommit>& commits) {
     std::vector<qm::THistoryRow> rows;
     for (auto it = first.rbegin(); it != first.rend(); ++it) {
         const TCommit& c = *it->second;
-        rows.push_back({c.Hash, std::to_string(it->first), qm::CutUtf8(c.Author, 1 << 20), UtcText(c.Time),
+        rows.push_back({c.Hash, std::to_string(it->first), qm::CutUtf8(c.Author, std::string::npos), UtcText(c.Time),
                         qm::CutUtf8(c.Subject, qm::kNotesMax)});
     }
     return rows;

@@ -45,7 +45,8 @@ std::string WriteHistory(const std::vector<THistoryRow>& rows);
 std::vector<THistoryRow> ReadHistory(std::string_view stored);
 
 // The text cut to at most maxBytes bytes without splitting a UTF-8 sequence
-// (bytes that are not UTF-8 are first replaced, so the result is valid).
+// (bytes that are not UTF-8 are first replaced, so the result is valid;
+// std::string::npos only makes it valid).
 std::string CutUtf8(const std::string& text, std::size_t maxBytes);
 
 } // namespace qm

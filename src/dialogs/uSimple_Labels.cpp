@@ -143,16 +143,10 @@ void TSimple_Labels::OnText(GtkClipboard*, const gchar* text, gpointer data) {
 }
 
 void TSimple_Labels::AddTexts(const std::vector<std::string>& texts) {
-    if (texts.empty())
-        return;
-    // Many rows at once: the view looks at the store again once they are in.
-    const bool many = texts.size() > 100;
-    if (many)
-        lb_Labels.unset_model();
+    // The view stays on the store, so the selection and the scroll position
+    // stay as they were; rows of one fixed height keep this quick.
     for (const std::string& t : texts)
         FItems->append()->set_value(0, t);
-    if (many)
-        lb_Labels.set_model(FItems);
 }
 
 std::vector<std::string> TSimple_Labels::Texts() const {
@@ -170,15 +164,9 @@ void TSimple_Labels::act_DeleteExecute() {
     const std::vector<Gtk::TreeModel::Path> selected = lb_Labels.get_selection()->get_selected_rows();
     if (selected.empty())
         return;
-    // From the last to the first, so the paths still to go stay valid; the
-    // view catches up once the walk is over.
-    const bool many = selected.size() > 100;
-    if (many)
-        lb_Labels.unset_model();
+    // From the last to the first, so the paths still to go stay valid.
     for (auto p = selected.rbegin(); p != selected.rend(); ++p)
         FItems->erase(FItems->get_iter(*p));
-    if (many)
-        lb_Labels.set_model(FItems);
 }
 
 void TSimple_Labels::BuildLabels() {

@@ -207,7 +207,22 @@ TEST(CableFlagsDialog, RefusedFieldsChangeNothingAndFocusTheirControl) {
             EXPECT_EQ(Shown(d), before);
         }
     }
-    // A failing Update with a row selected leaves the row as it was.
+    // An emptied spin edit counts as 0: no diameter is refused, no margin is fine.
+    Enter(d, "X", "Y", "Both", 6, 1, false);
+    d.spin_CableDiameter.set_text("");
+    ui.Messages.clear();
+    d.btn_Add.clicked();
+    EXPECT_EQ(ui.Messages, Rows{"Cable diameter must be more than 0"});
+    Enter(d, "X", "Y", "Both", 6, 1, false);
+    d.spin_TextMargin.set_text("");
+    d.btn_Add.clicked();
+    EXPECT_EQ(Shown(d).back(), "X|Y|Both|6|0|N");
+    d.btn_Delete.clicked();   // nothing selected: stays
+    Select(d, {1});
+    d.btn_Delete.clicked();
+    EXPECT_EQ(Shown(d), before);
+
+        // A failing Update with a row selected leaves the row as it was.
     Select(d, {0});
     Enter(d, "X", "", "Both", 6, 1, false);
     d.btn_Update.clicked();

@@ -82,7 +82,10 @@ void TSimple_Labels::PopupMenu(const GdkEvent* trigger) {
     FMenuWait.disconnect();
     if (FTrigger)
         gdk_event_free(FTrigger);
-    FTrigger = trigger ? gdk_event_copy(trigger) : nullptr;
+    // The keyboard's menu is placed over the list, but GTK still wants the
+    // key press that asked for it.
+    FAtPointer = trigger != nullptr;
+    FTrigger = trigger ? gdk_event_copy(trigger) : gtk_get_current_event();
     FMenuWaiting = true;
     // The answer may come at once (the clipboard is this program's own) or
     // not at all: the menu opens with the answer or when the wait is over.
@@ -121,13 +124,13 @@ void TSimple_Labels::ShowWaitingMenu() {
         return;
     FMenuWaiting = false;
     FMenuWait.disconnect();
-    if (FTrigger) {
+    if (FAtPointer)
         pup_ListBox.popup_at_pointer(FTrigger);
+    else
+        pup_ListBox.popup_at_widget(&lb_Labels, Gdk::GRAVITY_CENTER, Gdk::GRAVITY_NORTH_WEST, FTrigger);
+    if (FTrigger)
         gdk_event_free(FTrigger);
-        FTrigger = nullptr;
-    } else {
-        pup_ListBox.popup_at_widget(&lb_Labels, Gdk::GRAVITY_CENTER, Gdk::GRAVITY_NORTH_WEST, nullptr);
-    }
+    FTrigger = nullptr;
 }
 
 void TSimple_Labels::act_PasteExecute() {

@@ -66,6 +66,7 @@ private:
     // goes, so an answer that comes late finds no dialog.
     std::shared_ptr<TSimple_Labels*> FSelf;
     GdkEvent* FTrigger = nullptr;   // the event that asked for the menu, while it waits
+    bool FAtPointer = false;        // a mouse click asked: the menu opens at the pointer
     bool FMenuWaiting = false;
     unsigned FMenuRequest = 0;      // counts the menu's questions to the clipboard
     sigc::connection FMenuWait;

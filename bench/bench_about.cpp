@@ -1,7 +1,7 @@
 // Opening the About dialog with a revision history of 1,000 releases: from
 // creating the dialog to its first frame on screen, and switching to the
 // history tab until that is drawn. Target: opening under 1 s
-// (scripts/bench_misc.sh). Needs a display (tests/fixtures/with_xvfb.sh).
+// (scripts/bench-misc.sh). Needs a display (tests/fixtures/with_xvfb.sh).
 #include <benchmark/benchmark.h>
 #include <gtkmm.h>
 

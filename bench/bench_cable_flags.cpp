@@ -1,6 +1,6 @@
 // Building cable flags through the core library: 1,000 flags (500 cables
 // printed at both ends) into a report, measuring every text as the dialog's
-// OK does. Target: under 1 s (scripts/bench_misc.sh).
+// OK does. Target: under 1 s (scripts/bench-misc.sh).
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -1,6 +1,6 @@
 // Pasting 10,000 lines into the simple labels dialog: from asking the
 // clipboard for its text to the list drawn with the new rows, and the memory
-// the rows add. Targets: under 1 s and under 20 MB (scripts/bench_misc.sh).
+// the rows add. Targets: under 1 s and under 20 MB (scripts/bench-misc.sh).
 // Needs a display (tests/fixtures/with_xvfb.sh).
 #include <benchmark/benchmark.h>
 #include <gtkmm.h>

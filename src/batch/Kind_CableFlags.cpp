@@ -27,7 +27,7 @@ void BindFields(TFieldBinder& b, TCableLabel& c) {
 
 bool RunCableFlags(const TBatchRequest& req, TfrxReport& report) {
     if (!req.Size.empty())
-        throw Exception("cable-flags takes no --size");
+        throw Exception("--size is for simple labels; cable-flags has no tape width to choose");
     TCableLabel fields;   // the dialog's fields on opening
     TFieldBinder b("cable-flags");
     BindFields(b, fields);

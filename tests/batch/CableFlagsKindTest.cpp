@@ -80,7 +80,8 @@ TEST(CableFlagsKind, FirstRefusalEndsTheJobWithItsMessage) {
          "Text margin is too small for the cable diameter (cable 1)"},
         {"UnknownPrintEnds", {"PointA=A", "PointB=B", "PrintEnds=Both Ends"}, 1, "PrintEnds takes one of the items"},
         {"StrayText", {"PointA=A", "PointB=B", "extra"}, 1, "not \"extra\""},
-        {"Size", {"PointA=A", "PointB=B", "--size", "9mm"}, 1, "takes no --size"},
+        {"Size", {"PointA=A", "PointB=B", "--size", "9mm"}, 1, "cable-flags has no tape width to choose"},
+        {"LineBreakInAValue", {"PointA=A\nB", "PointB=B"}, 1, "holds a line break"},
         {"DiameterNotANumber", {"PointA=A", "PointB=B", "CableDiameter=6mm"}, 1, "\"6mm\" is an invalid integer"},
     };
     for (const TRefusalCase& c : cases) {

@@ -18,7 +18,7 @@
 namespace qm {
 namespace {
 
-using test::HasFocus;
+using test::dialogs::HasFocus;
 using test::Pump;
 using Rows = std::vector<std::string>;
 
@@ -62,7 +62,7 @@ std::size_t SelectedCount(TCable_Flags& d) { return d.vstLabels.get_selection()-
 
 TEST(CableFlagsDialog, LayoutOpeningValuesAndKeys) {
     test::TScriptedSeam ui;
-    test::TShownDialog<TCable_Flags> o;
+    test::dialogs::TShown<TCable_Flags> o;
     TCable_Flags& d = *o.Dlg;
     EXPECT_EQ(d.get_title(), "Cable Flags (Brother)");
     EXPECT_FALSE(d.get_resizable());
@@ -86,9 +86,9 @@ TEST(CableFlagsDialog, LayoutOpeningValuesAndKeys) {
     // The caption stands left of the box.
     EXPECT_EQ(d.chbx_PrintBothSides.get_direction(), Gtk::TEXT_DIR_RTL);
     for (Gtk::Entry* e : {&d.edt_PointA, &d.edt_PointB}) EXPECT_EQ(e->get_placeholder_text(), "2a4s1c201p3");
-    EXPECT_EQ(test::Items(d.cb_PrintEnds), (Rows{"Both", "Point A", "Point B"}));
+    EXPECT_EQ(test::dialogs::Items(d.cb_PrintEnds), (Rows{"Both", "Point A", "Point B"}));
     EXPECT_FALSE(d.cb_PrintEnds.get_has_entry());
-    test::SpinsAreUnlimited({&d.spin_CableDiameter, &d.spin_TextMargin});
+    test::dialogs::SpinsAreUnlimited({&d.spin_CableDiameter, &d.spin_TextMargin});
     EXPECT_EQ(Fields(d), "||Both|6|1|N");
     EXPECT_EQ(Shown(d), Rows{});
 
@@ -110,15 +110,12 @@ TEST(CableFlagsDialog, LayoutOpeningValuesAndKeys) {
     EXPECT_EQ(d.vstLabels.get_grid_lines(), Gtk::TREE_VIEW_GRID_LINES_BOTH);
 
     // The designations keep their case.
-    d.edt_PointA.set_text("");
-    int pos = 0;
-    gtk_editable_insert_text(GTK_EDITABLE(d.edt_PointA.gobj()), "2a4s1c", -1, &pos);
-    EXPECT_EQ(d.edt_PointA.get_text(), "2a4s1c");
+    EXPECT_EQ(test::dialogs::Typed(d.edt_PointA, "2a4s1c"), "2a4s1c");
 
     const std::vector<const char*> order{"edt_PointA", "edt_PointB", "cb_PrintEnds", "spin_CableDiameter",
                                          "spin_TextMargin", "chbx_PrintBothSides", "btn_Ok", "btn_Cancel",
                                          "btn_Add", "btn_Update", "btn_Delete", "vstLabels"};
-    EXPECT_EQ(test::TabWalk(d, order), std::vector<std::string>(order.begin(), order.end()));
+    EXPECT_EQ(test::dialogs::TabWalk(d, order), std::vector<std::string>(order.begin(), order.end()));
 
     // OK is not the default button and Escape does not cancel.
     EXPECT_FALSE(d.Get<Gtk::Button>("btn_Ok").has_default());
@@ -132,7 +129,7 @@ TEST(CableFlagsDialog, LayoutOpeningValuesAndKeys) {
 
 TEST(CableFlagsDialog, AddUpdateDeleteWorkOnTheFirstSelectedRowAndRebuildTheList) {
     test::TScriptedSeam ui;
-    test::TShownDialog<TCable_Flags> o;
+    test::dialogs::TShown<TCable_Flags> o;
     TCable_Flags& d = *o.Dlg;
     Enter(d, "a1", "b1", "Both", 6, 1, false);
     d.btn_Add.clicked();
@@ -174,7 +171,7 @@ TEST(CableFlagsDialog, AddUpdateDeleteWorkOnTheFirstSelectedRowAndRebuildTheList
 
 TEST(CableFlagsDialog, RefusedFieldsChangeNothingAndFocusTheirControl) {
     test::TScriptedSeam ui;
-    test::TShownDialog<TCable_Flags> o;
+    test::dialogs::TShown<TCable_Flags> o;
     TCable_Flags& d = *o.Dlg;
     Enter(d, "a1", "b1", "Both", 6, 1, false);
     d.btn_Add.clicked();

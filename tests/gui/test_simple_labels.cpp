@@ -114,23 +114,23 @@ void Choose(TSimple_Labels& d, const char* item) {
 }
 
 TEST(SimpleLabelsDialog, LayoutOpeningValuesAndTabOrder) {
-    test::TShownDialog<TSimple_Labels> o;
+    test::dialogs::TShown<TSimple_Labels> o;
     TSimple_Labels& d = *o.Dlg;
     EXPECT_EQ(d.get_title(), "Simple Labels (Brother)");
     EXPECT_FALSE(d.get_resizable());
     EXPECT_EQ(d.get_width(), 636);
     EXPECT_EQ(d.get_height(), 320);
-    EXPECT_TRUE(test::HasFocus(d, d.cb_PrintEnds));
+    EXPECT_TRUE(test::dialogs::HasFocus(d, d.cb_PrintEnds));
     EXPECT_EQ(d.Get<Gtk::Label>("lbl_LabelSize").get_text(), "Label Size");
     EXPECT_EQ(d.Get<Gtk::Label>("lbl_LabelSize").get_mnemonic_widget(), &d.cb_PrintEnds);
     EXPECT_EQ(d.Get<Gtk::Label>("lbl_TextMargin").get_text(), "Text Margin");
     EXPECT_EQ(d.Get<Gtk::Label>("lbl_TextMargin").get_mnemonic_widget(), &d.spin_TextMargin);
     EXPECT_EQ(d.Get<Gtk::Label>("lbl_mm").get_text(), "mm");
     EXPECT_EQ(d.spin_TextMargin.get_tooltip_text(), "Add a space to the start and end of the label");
-    EXPECT_EQ(test::Items(d.cb_PrintEnds), (Texts{"9mm", "12mm"}));
+    EXPECT_EQ(test::dialogs::Items(d.cb_PrintEnds), (Texts{"9mm", "12mm"}));
     EXPECT_EQ(d.cb_PrintEnds.get_active_row_number(), 0);
     EXPECT_EQ(SpinValue(d.spin_TextMargin), 1);
-    test::SpinsAreUnlimited({&d.spin_TextMargin});
+    test::dialogs::SpinsAreUnlimited({&d.spin_TextMargin});
     EXPECT_EQ(d.Texts(), Texts{});
     EXPECT_EQ(d.lb_Labels.get_selection()->get_mode(), Gtk::SELECTION_MULTIPLE);
     EXPECT_EQ(std::string(atk_object_get_name(gtk_widget_get_accessible(GTK_WIDGET(d.lb_Labels.gobj())))), "Labels");
@@ -143,11 +143,11 @@ TEST(SimpleLabelsDialog, LayoutOpeningValuesAndTabOrder) {
     EXPECT_EQ(std::string(gtk_actionable_get_action_name(GTK_ACTIONABLE(items[1]->gobj()))), "dlg.act_Delete");
 
     const std::vector<const char*> order{"cb_PrintEnds", "spin_TextMargin", "btn_Ok", "btn_Cancel", "lb_Labels"};
-    EXPECT_EQ(test::TabWalk(d, order), std::vector<std::string>(order.begin(), order.end()));
+    EXPECT_EQ(test::dialogs::TabWalk(d, order), std::vector<std::string>(order.begin(), order.end()));
 }
 
 TEST(SimpleLabelsDialog, MenuOffersPasteOnlyForTextAndDeleteForAnyItems) {
-    test::TShownDialog<TSimple_Labels> o;
+    test::dialogs::TShown<TSimple_Labels> o;
     TSimple_Labels& d = *o.Dlg;
     // Nobody holds the clipboard; the list is empty.
     EXPECT_EQ(OpenMenu(d, "right click"), "--");
@@ -170,7 +170,7 @@ TEST(SimpleLabelsDialog, MenuOffersPasteOnlyForTextAndDeleteForAnyItems) {
 }
 
 TEST(SimpleLabelsDialog, PasteSplitsTheClipboardTextAndDeleteRemovesTheSelection) {
-    test::TShownDialog<TSimple_Labels> o;
+    test::dialogs::TShown<TSimple_Labels> o;
     TSimple_Labels& d = *o.Dlg;
     {
         // CR LF, lone CR and LF, an empty line in between, a final break.
@@ -200,7 +200,7 @@ TEST(SimpleLabelsDialog, PasteSplitsTheClipboardTextAndDeleteRemovesTheSelection
 
 TEST(SimpleLabelsDialog, OwnerThatNeverAnswersStopsNeitherTheMenuNorTheDialog) {
     test::TScriptedSeam ui;
-    test::TShownDialog<TSimple_Labels> o;
+    test::dialogs::TShown<TSimple_Labels> o;
     TSimple_Labels& d = *o.Dlg;
     {
         TClipboardOwner silent("silent");
@@ -263,7 +263,7 @@ TEST(SimpleLabelsDialog, ListOverThePageLimitIsRefusedAndTheDialogStaysWithItsLi
     test::TScriptedSeam ui;
     frxReport().Clear();
     AddTextLabel9mm(frxReport(), "the last job", 16);
-    test::TShownDialog<TSimple_Labels> o;
+    test::dialogs::TShown<TSimple_Labels> o;
     TSimple_Labels& d = *o.Dlg;
     d.AddTexts(Texts(TfrxReport::kMaxPages + 1, "X"));
     d.Get<Gtk::Button>("btn_Ok").clicked();

@@ -8,7 +8,7 @@
 # Prints the figures and one PASS/FAIL line per target; exits 1 when a target
 # is missed.
 #
-#   scripts/bench_misc.sh            (BUILD_DIR=build-bench JOBS=4)
+#   scripts/bench-misc.sh            (BUILD_DIR=build-bench JOBS=4)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build-bench}

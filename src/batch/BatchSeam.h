@@ -2,7 +2,8 @@
 // kept (the caller decides what a refusal prints) and written to stderr,
 // confirmations are answered by --yes (No without it) and the question is
 // written to stderr, the preview is skipped: the output step works on the
-// report as built once the kind's run has returned.
+// report as built once the kind's run has returned. What goes to stderr has
+// its control characters escaped (batch/Printable.h).
 #pragma once
 
 #include <cstdio>

@@ -1,9 +1,11 @@
 // quillmark-batch simple: free texts, one tape label per text, as the simple
 // labels dialog prints them (9 mm tape at 16 pt, 12 mm tape at 30 pt).
-#include <cstdio>
-#include <iostream>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "batch/BatchKinds.h"
 #include "labels/Labels.Pages.h"
@@ -21,29 +23,64 @@ int SizeIndex(const std::string& size) {
     throw Exception("--size takes 9mm or 12mm, not \"" + size + "\"");
 }
 
-// One text per line, split at CR LF, LF or CR like a pasted text. An empty
-// line prints no label here: nobody reviews the list before printing, and
-// a blank stretch of tape is never what a script meant. Reading stops as soon
-// as the job is known to be too big, so a runaway input costs no memory.
-std::vector<std::string> ReadTexts(std::istream& in) {
+// A text of a label is at most this long; a longer line on stdin is no label
+// text but a mistake (a binary file, /dev/zero), and is refused at once.
+constexpr std::size_t kMaxTextBytes = 64 * 1024;
+
+// One text per line, read from a descriptor in pieces of 64 KiB. A line ends
+// at LF, CR LF or CR like a pasted text, and at U+2028 or U+2029, which would
+// otherwise make a second line that the label's one-line cell cuts off. An
+// empty line prints no label here: nobody reviews the list before printing,
+// and a blank stretch of tape is never what a script meant. Reading stops as
+// soon as the job is known to be too big or a line too long, so a runaway
+// input costs neither time nor memory.
+std::vector<std::string> ReadTexts(int fd, const std::string& name) {
     std::vector<std::string> texts;
     std::string line;
-    auto add = [&texts](std::string s) {
-        if (s.empty()) return;
-        if (texts.size() >= TfrxReport::kMaxPages)
-            throw EReportError("More than " + std::to_string(TfrxReport::kMaxPages) +
-                               " labels: a job holds at most " + std::to_string(TfrxReport::kMaxPages) +
-                               " pages");
-        texts.push_back(std::move(s));
-    };
-    while (std::getline(in, line)) {
-        std::size_t start = 0, cr;
-        while ((cr = line.find('\r', start)) != std::string::npos) {
-            add(line.substr(start, cr - start));
-            start = cr + 1;
+    std::size_t lineNo = 1;
+    auto endLine = [&] {
+        if (line.size() > kMaxTextBytes)
+            throw Exception("Line " + std::to_string(lineNo) + " of " + name + " is longer than 64 KiB (" +
+                            std::to_string(kMaxTextBytes) + " bytes), the most a label's text may hold");
+        if (!line.empty()) {
+            if (texts.size() >= TfrxReport::kMaxPages)
+                throw EReportError("More than " + std::to_string(TfrxReport::kMaxPages) +
+                                   " labels: a job holds at most " + std::to_string(TfrxReport::kMaxPages) +
+                                   " pages");
+            texts.push_back(std::move(line));
         }
-        add(line.substr(start));
+        line.clear();
+        ++lineNo;
+    };
+    std::vector<char> buf(64 * 1024);
+    bool afterCr = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw Exception("Cannot read " + name + ": " + std::strerror(errno));
+        if (n == 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = buf[static_cast<std::size_t>(i)];
+            if (afterCr) {
+                afterCr = false;
+                if (c == '\n') continue;
+            }
+            if (c == '\n' || c == '\r') {
+                afterCr = c == '\r';
+                endLine();
+                continue;
+            }
+            line += c;
+            const std::size_t size = line.size();
+            if ((c == '\xa8' || c == '\xa9') && size >= 3 && line[size - 3] == '\xe2' && line[size - 2] == '\x80') {
+                line.resize(size - 3);
+                endLine();
+            } else if (size > kMaxTextBytes + 2) {   // two bytes may start a U+2028
+                endLine();
+            }
+        }
     }
+    if (!line.empty()) endLine();
     return texts;
 }
 
@@ -52,7 +89,7 @@ bool RunSimple(const TBatchRequest& req, TfrxReport& report) {
         throw Exception("simple takes no fields (\"" + req.Fields.front().first +
                         "=...\"); put texts that contain '=' after --");
     const int size = SizeIndex(req.Size);
-    const std::vector<std::string> texts = req.Texts.empty() ? ReadTexts(std::cin) : req.Texts;
+    const std::vector<std::string> texts = req.Texts.empty() ? ReadTexts(STDIN_FILENO, "stdin") : req.Texts;
     if (texts.empty()) {
         Ui().ShowMessage("No label texts: give them as arguments or one per line on stdin");
         return false;
@@ -72,7 +109,8 @@ bool RunSimple(const TBatchRequest& req, TfrxReport& report) {
 const TBatchKindRegistrar kSimple({
     "simple",
     "    Free texts, one label each: as arguments, or one per line on stdin when\n"
-    "    none are given (lines end at LF, CR LF or CR; an empty line prints no label).\n"
+    "    none are given (lines end at LF, CR LF, CR, U+2028 or U+2029; an empty line\n"
+    "    prints no label; a line holds at most 64 KiB).\n"
     "    --size 9mm    9 mm tape, 16 pt (the default)\n"
     "    --size 12mm   12 mm tape, 30 pt\n"
     "    No fields.\n",

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "batch/BatchKinds.h"
 #include "batch/BatchSeam.h"
+#include "batch/Printable.h"
 #include "print/ReportPrinter.h"
 #include "report/Errors.h"
 #include "report/ReportExport.h"
@@ -59,6 +62,69 @@ std::string KindNames() {
     return s;
 }
 
+void SetOutput(TCommand& cmd, TOutput o, const std::string& name) {
+    if (cmd.Output != TOutput::None && cmd.Output != o)
+        throw EUsage("give only one output (" + name + " after another one)");
+    if (cmd.Output == o) throw EUsage(name + " given twice");
+    cmd.Output = o;
+}
+
+// The options, in the order --help lists them. One with an Arg takes a value,
+// as "--pdf FILE" or "--pdf=FILE"; Needs is what a missing or empty value is
+// called in the message ("--pdf needs a file name").
+struct TOption {
+    const char* Name;
+    const char* Arg;     // nullptr: takes no value
+    const char* Needs;
+    bool IsOutput;       // listed under "Output (exactly one)"
+    const char* Help;    // for --help; a '\n' starts an indented line
+    void (*Apply)(TCommand& cmd, const std::string& name, const std::string& value);
+};
+
+const TOption kOptions[] = {
+    {"--pdf", "FILE", "a file name", true,
+     "one PDF, one page per label at the label's own size;\n"
+     "FILE - writes it to stdout",
+     [](TCommand& c, const std::string& n, const std::string& v) { SetOutput(c, TOutput::Pdf, n); c.Target = v; }},
+    {"--png", "DIR", "a folder name", true,
+     "one PNG per page, DIR/label-0001.png, ... (300 dpi);\n"
+     "DIR is created when missing; label-NNNN.png files of\n"
+     "an earlier, longer job there are removed",
+     [](TCommand& c, const std::string& n, const std::string& v) { SetOutput(c, TOutput::Png, n); c.Target = v; }},
+    {"--json", nullptr, nullptr, true, "the report as built, as JSON on stdout",
+     [](TCommand& c, const std::string& n, const std::string&) { SetOutput(c, TOutput::Json, n); }},
+    {"--print", nullptr, nullptr, true, "print through CUPS; prints the job ids, one per line",
+     [](TCommand& c, const std::string& n, const std::string&) { SetOutput(c, TOutput::Print, n); }},
+    {"--printer", "NAME", "a printer name", true, "with --print: the queue (default: the system's default)",
+     [](TCommand& c, const std::string&, const std::string& v) { c.Printer = v; }},
+    {"--size", "9mm|12mm", "a value", false, "tape width (simple)",
+     [](TCommand& c, const std::string&, const std::string& v) { c.Request.Size = v; }},
+    {"--yes", nullptr, nullptr, false, "answer Yes to the job's confirmations (default: No)",
+     [](TCommand& c, const std::string&, const std::string&) { c.Request.Yes = true; }},
+    {"--help", nullptr, nullptr, false, "this text",
+     [](TCommand& c, const std::string&, const std::string&) { c.Help = true; }},
+    {"--version", nullptr, nullptr, false, "the program's version",
+     [](TCommand& c, const std::string&, const std::string&) { c.Version = true; }},
+};
+
+const TOption* FindOption(const std::string& name) {
+    const std::string n = name == "-h" ? "--help" : name;
+    for (const TOption& o : kOptions)
+        if (n == o.Name) return &o;
+    return nullptr;
+}
+
+void PrintOptions(bool outputs) {
+    for (const TOption& o : kOptions) {
+        if (o.IsOutput != outputs) continue;
+        const std::string left = std::string(o.Name) + (o.Arg ? std::string(" ") + o.Arg : "");
+        std::string help = o.Help;
+        for (std::size_t nl = help.find('\n'); nl != std::string::npos; nl = help.find('\n', nl + 1))
+            help.insert(nl + 1, std::string(20, ' '));
+        std::printf("  %-18s%s\n", left.c_str(), help.c_str());
+    }
+}
+
 void PrintHelp() {
     std::printf(
         "Usage: %s KIND [Field=Value ...] [TEXT ...] OUTPUT [OPTIONS]\n"
@@ -66,29 +132,25 @@ void PrintHelp() {
         "Builds the labels of one job, as the program's dialog of that kind does, and\n"
         "sends them to one output.\n"
         "\n"
-        "Output (exactly one):\n"
-        "  --pdf FILE        one PDF, one page per label at the label's own size\n"
-        "  --png DIR         one PNG per page, DIR/label-0001.png, ... (300 dpi);\n"
-        "                    DIR is created when missing\n"
-        "  --json            the report as built, as JSON on stdout\n"
-        "  --print           print through CUPS; prints the job ids, one per line\n"
-        "  --printer NAME    with --print: the queue (default: the system's default)\n"
+        "Output (exactly one):\n",
+        kProg);
+    PrintOptions(true);
+    std::printf(
         "\n"
         "Tape labels are pages of the tape's height and the label's length; block\n"
         "strips (general-2mbps, tie-cable, martis-subs) come as A4 portrait pages\n"
         "(PNG at 300 dpi: 2480 x 3508 px).\n"
         "\n"
-        "Options:\n"
-        "  --size 9mm|12mm   tape width (simple)\n"
-        "  --yes             answer Yes to the job's confirmations (default: No)\n"
-        "  --help            this text\n"
-        "  --version         the program's version\n"
+        "Options:\n");
+    PrintOptions(false);
+    std::printf(
         "  --NAME=VALUE      the same as --NAME VALUE\n"
         "  --                end of options: every later argument is a TEXT, even\n"
         "                    one that starts with '-' or looks like Field=Value\n"
         "\n"
         "An argument NAME=VALUE whose NAME is an identifier sets the kind's field NAME;\n"
-        "fields start from the dialog's start values. Other arguments are TEXTs.\n"
+        "fields start from the dialog's start values. Other arguments are TEXTs, one\n"
+        "label line each: a TEXT holds no line break.\n"
         "Messages and confirmation questions go to stderr.\n"
         "\n"
         "Exit status:\n"
@@ -98,7 +160,7 @@ void PrintHelp() {
         "     not a number, a job over %zu pages, export or print failure)\n"
         "\n"
         "Kinds:\n",
-        kProg, TfrxReport::kMaxPages);
+        TfrxReport::kMaxPages);
     for (const TBatchKind* k : SortedKinds()) std::printf("  %s\n%s", k->Name.c_str(), k->Help.c_str());
 }
 
@@ -113,51 +175,52 @@ bool IsFieldArg(const std::string& a) {
     return true;
 }
 
+bool LooksLikeOption(const std::string& a) { return a.size() > 1 && a[0] == '-'; }
+
+// A TEXT is one line of a label: a line break in it would make a second
+// line that the label's one-line cell cuts off.
+void CheckText(const std::string& text) {
+    const bool breaks = text.find_first_of("\r\n") != std::string::npos ||
+                        text.find("\xe2\x80\xa8") != std::string::npos || text.find("\xe2\x80\xa9") != std::string::npos;
+    if (breaks) throw Exception("the text " + Quoted(text) + " holds a line break; give each line as a TEXT of its own");
+}
+
 TCommand Parse(int argc, char** argv) {
     TCommand cmd;
     bool optionsEnded = false;
-    auto setOutput = [&cmd](TOutput o, const std::string& name) {
-        if (cmd.Output != TOutput::None && cmd.Output != o)
-            throw EUsage("give only one output (" + name + " after another one)");
-        if (cmd.Output == o) throw EUsage(name + " given twice");
-        cmd.Output = o;
-    };
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        // "--name=value" is "--name value" for the options that take a value.
-        std::optional<std::string> inlineValue;
-        if (!optionsEnded && a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {
-            inlineValue = a.substr(a.find('=') + 1);
-            a.erase(a.find('='));
-        }
-        bool tookValue = false;
-        auto value = [&](const std::string& name) -> std::string {
-            tookValue = true;
-            if (inlineValue) return *inlineValue;
-            if (i + 1 >= argc) throw EUsage(name + " needs a value");
-            return argv[++i];
-        };
-        if (!optionsEnded && a.size() > 1 && a[0] == '-') {
-            if (a == "--") optionsEnded = true;
-            else if (a == "--help" || a == "-h") cmd.Help = true;
-            else if (a == "--version") cmd.Version = true;
-            else if (a == "--json") setOutput(TOutput::Json, a);
-            else if (a == "--print") setOutput(TOutput::Print, a);
-            else if (a == "--pdf") { setOutput(TOutput::Pdf, a); cmd.Target = value(a); }
-            else if (a == "--png") { setOutput(TOutput::Png, a); cmd.Target = value(a); }
-            else if (a == "--printer") cmd.Printer = value(a);
-            else if (a == "--size") cmd.Request.Size = value(a);
-            else if (a == "--yes") cmd.Request.Yes = true;
-            else throw EUsage("unknown option \"" + a + "\"");
-            if (inlineValue && !tookValue) throw EUsage(a + " takes no value");
+        const std::string a = argv[i];
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
             continue;
         }
-        if (cmd.Kind.empty() && !optionsEnded) cmd.Kind = a;
-        else if (!optionsEnded && IsFieldArg(a)) {
+        if (!optionsEnded && LooksLikeOption(a)) {
+            // "--name=value" is "--name value" for the options that take a value.
+            const std::size_t eq = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+            const std::string name = a.substr(0, eq);
+            const TOption* o = FindOption(name);
+            if (!o) throw EUsage("unknown option " + Quoted(name));
+            std::string value;
+            if (!o->Arg) {
+                if (eq != std::string::npos) throw EUsage(name + " takes no value");
+            } else if (eq != std::string::npos) {
+                value = a.substr(eq + 1);
+            } else if (i + 1 < argc && !LooksLikeOption(argv[i + 1])) {
+                // An option is never taken for a value: "--pdf --json" lacks the file.
+                value = argv[++i];
+            }
+            if (o->Arg && value.empty()) throw EUsage(name + " needs " + o->Needs);
+            o->Apply(cmd, name, value);
+            continue;
+        }
+        if (cmd.Kind.empty() && !optionsEnded) {
+            cmd.Kind = a;
+        } else if (!optionsEnded && IsFieldArg(a)) {
             const std::size_t eq = a.find('=');
             cmd.Request.Fields.emplace_back(a.substr(0, eq), a.substr(eq + 1));
             cmd.Request.Args.push_back({true, a.substr(0, eq), a.substr(eq + 1)});
         } else {
+            CheckText(a);
             cmd.Request.Texts.push_back(a);
             cmd.Request.Args.push_back({false, "", a});
         }
@@ -166,15 +229,13 @@ TCommand Parse(int argc, char** argv) {
     if (cmd.Kind.empty()) throw EUsage("no label kind given; kinds: " + KindNames());
     if (cmd.Output == TOutput::None) throw EUsage("no output: give one of --pdf FILE, --png DIR, --json, --print");
     if (cmd.Printer && cmd.Output != TOutput::Print) throw EUsage("--printer goes with --print");
-    if ((cmd.Output == TOutput::Pdf || cmd.Output == TOutput::Png) && cmd.Target.empty())
-        throw EUsage("the output needs a file or folder name");
     return cmd;
 }
 
 const TBatchKind& FindKind(const std::string& name) {
     for (const TBatchKind& k : BatchKinds())
         if (k.Name == name) return k;
-    throw EUsage("unknown kind \"" + name + "\"; kinds: " + KindNames());
+    throw EUsage("unknown kind " + Quoted(name) + "; kinds: " + KindNames());
 }
 
 void WriteJson(const TfrxReport& report) {
@@ -187,7 +248,11 @@ void WriteJson(const TfrxReport& report) {
 void Output(const TCommand& cmd, const TfrxReport& report) {
     switch (cmd.Output) {
     case TOutput::Json: WriteJson(report); break;
-    case TOutput::Pdf: ExportPdf(report, cmd.Target); break;
+    case TOutput::Pdf:
+        if (cmd.Target != "-") ExportPdf(report, cmd.Target);
+        else if (isatty(STDOUT_FILENO)) throw Exception("a PDF is not written to a terminal: redirect stdout or give a file name");
+        else ExportPdfToFd(report, STDOUT_FILENO, "stdout");
+        break;
     case TOutput::Png: {
         std::error_code ec;
         std::filesystem::create_directories(cmd.Target, ec);
@@ -245,11 +310,11 @@ int main(int argc, char** argv) {
     try {
         return qm::Run(argc, argv);
     } catch (const qm::EUsage& e) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", qm::kProg, e.what(), qm::kProg);
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", qm::kProg, qm::Printable(e.what()).c_str(), qm::kProg);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "%s: out of memory\n", qm::kProg);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", qm::kProg, e.what());
+        std::fprintf(stderr, "%s: %s\n", qm::kProg, qm::Printable(e.what()).c_str());
     }
     return qm::kExitError;
 }

@@ -60,12 +60,6 @@ bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
                                                   std::tolower(static_cast<unsigned char>(b)); });
 }
 
-std::string PngName(const std::string& dir, std::size_t page) {
-    char number[32];
-    std::snprintf(number, sizeof number, "%04zu", page + 1);
-    return Glib::build_filename(dir, std::string(kPngPrefix) + number + ".png");
-}
-
 } // namespace
 
 TPreviewWindow::TPreviewWindow(TfrxReport& report, Gtk::Window* parent)
@@ -519,12 +513,13 @@ void TPreviewWindow::btn_ExportPngClick() {
     const std::string dir = dialog.get_filename();
     dialog.hide();
     if (dir.empty()) return;
-    std::size_t existing = 0;
-    for (std::size_t i = 0; i < PageCount(); ++i)
-        if (Glib::file_test(PngName(dir, i), Glib::FILE_TEST_EXISTS)) ++existing;
+    // The export replaces these, and removes those of an earlier, longer run.
+    const std::size_t existing = PngExportsIn(dir, kPngPrefix).size();
     if (existing > 0 &&
-        !Ui().Confirm("Export PNG", "The folder already holds " + std::to_string(existing) +
-                                        " of the files " + kPngPrefix + "0001.png and following. Replace them?"))
+        !Ui().Confirm("Export PNG", "The folder already holds " +
+                                        (existing == 1 ? std::string("1 PNG file") : std::to_string(existing) + " PNG files") +
+                                        " of an earlier export (" + kPngPrefix + "0001.png and following). Replace " +
+                                        (existing == 1 ? "it?" : "them?")))
         return;
     ExportPngTo(dir);
 }

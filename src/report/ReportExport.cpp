@@ -6,49 +6,107 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <png.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <csetjmp>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <random>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace qm {
 
 namespace {
 
-std::string CannotWrite(const std::string& path, int err) {
-    return "Cannot write \"" + path + "\": " + std::strerror(err);
+// what: the target as messages show it, a quoted path or a name like "stdout".
+std::string CannotWrite(const std::string& what, int err) { return "Cannot write " + what + ": " + std::strerror(err); }
+[[noreturn]] void ThrowErrno(const std::string& what, int err) { throw EReportError(CannotWrite(what, err)); }
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// "a/b/c" gives "a/b/", "c" gives "": the folder as a prefix for names in it.
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+std::string BaseOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+bool IsDigits(const std::string& s, std::size_t from = 0, std::size_t to = std::string::npos) {
+    to = std::min(to, s.size());
+    if (from >= to) return false;
+    for (std::size_t i = from; i < to; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
 }
 
-// A file written beside its target and renamed onto it only when complete.
-// Until Commit the target is untouched; a failure removes the partial file.
-class TAtomicFile {
+// Creates a new, empty file in folder named after name, ".<name>.XXXXXX",
+// and stores its path in temp. The name is shortened at a character boundary
+// where the whole would pass the file name limit. Its mode is 0666 less the
+// umask, as for any new file.
+int CreateTemp(const std::string& folder, const std::string& name, std::string& temp, const std::string& what) {
+    constexpr std::size_t kRoom = NAME_MAX - 1 - 7;   // "." before, ".XXXXXX" after
+    std::string base = name;
+    if (base.size() > kRoom) {
+        std::size_t cut = kRoom;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+        base.resize(cut);
+    }
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix = ".";
+        for (int i = 0; i < 6; ++i) suffix += kChars[random() % (sizeof kChars - 1)];
+        std::string name = folder + "." + base + suffix;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0) {
+            temp = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST) ThrowErrno(what, errno);
+    }
+    ThrowErrno(what, EEXIST);
+}
+
+// Writes all of data, or sets err.
+bool WriteAll(int fd, const unsigned char* data, std::size_t length, int& err) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return false;
+        }
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Gathers cairo's output, which comes in small pieces, into large writes to
+// one descriptor, and keeps the first error.
+class TFdWriter {
 public:
-    explicit TAtomicFile(const std::string& target) : FTarget(target) {
-        const auto slash = target.rfind('/');
-        const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-        const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-        FTemp = dir + "." + base + ".XXXXXX";
-        FFd = mkstemp(FTemp.data());
-        if (FFd < 0) throw EReportError(CannotWrite(FTarget, errno));
-    }
-    ~TAtomicFile() {
-        if (FFd >= 0) close(FFd);
-        if (!FCommitted) unlink(FTemp.c_str());
-    }
-    TAtomicFile(const TAtomicFile&) = delete;
-    TAtomicFile& operator=(const TAtomicFile&) = delete;
+    void Attach(int fd) { FFd = fd; }
+    int Error() const { return FError; }
 
     static cairo_status_t WriteFunc(void* closure, const unsigned char* data, unsigned int length) {
-        return static_cast<TAtomicFile*>(closure)->Write(data, length) ? CAIRO_STATUS_SUCCESS
-                                                                       : CAIRO_STATUS_WRITE_ERROR;
+        return static_cast<TFdWriter*>(closure)->Write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
     }
-
-    // Cairo hands over its output in small pieces; they are gathered here
-    // and written in large blocks.
     bool Write(const unsigned char* data, std::size_t length) {
         if (FError) return false;
         if (FBuffer.size() + length > kBufferSize && !Flush()) return false;
@@ -56,37 +114,6 @@ public:
         FBuffer.insert(FBuffer.end(), data, data + length);
         return true;
     }
-
-    // Called when the writer reported a failure of its own.
-    [[noreturn]] void Fail(const std::string& why) {
-        if (FError) throw EReportError(CannotWrite(FTarget, FError));
-        throw EReportError("Cannot write \"" + FTarget + "\": " + why);
-    }
-
-    void Commit() {
-        if (!Flush()) Fail("");
-        // The finished file gets the permissions a newly created file would
-        // have, or those of the file it replaces.
-        struct stat st;
-        mode_t mode;
-        if (stat(FTarget.c_str(), &st) == 0) {
-            mode = st.st_mode & 07777;
-        } else {
-            const mode_t mask = umask(0);
-            umask(mask);
-            mode = 0666 & ~mask;
-        }
-        if (fchmod(FFd, mode) != 0 || fsync(FFd) != 0) throw EReportError(CannotWrite(FTarget, errno));
-        const int fd = FFd;
-        FFd = -1;
-        if (close(fd) != 0) throw EReportError(CannotWrite(FTarget, errno));
-        if (rename(FTemp.c_str(), FTarget.c_str()) != 0) throw EReportError(CannotWrite(FTarget, errno));
-        FCommitted = true;
-    }
-
-private:
-    static constexpr std::size_t kBufferSize = 1 << 16;
-
     bool Flush() {
         if (FError) return false;
         const bool ok = WriteOut(FBuffer.data(), FBuffer.size());
@@ -94,25 +121,157 @@ private:
         return ok;
     }
 
-    bool WriteOut(const unsigned char* data, std::size_t length) {
-        while (length > 0) {
-            const ssize_t n = ::write(FFd, data, length);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                FError = errno;
-                return false;
-            }
-            data += n;
-            length -= static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
+private:
+    static constexpr std::size_t kBufferSize = 1 << 16;
+    bool WriteOut(const unsigned char* data, std::size_t length) { return WriteAll(FFd, data, length, FError); }
     std::vector<unsigned char> FBuffer;
-    std::string FTarget, FTemp;
     int FFd = -1;
     int FError = 0;
-    bool FCommitted = false;
+};
+
+// What a target name leads to once its symbolic links are followed.
+struct TTarget {
+    enum TKind { kNew, kReplace, kInPlace, kDescriptor } Kind;
+    std::string Path;       // the file itself
+    mode_t Mode = 0;        // kReplace: the old file's mode
+    int Fd = -1;            // kDescriptor: this process's descriptor the name stands for
+    bool Truncate = false;  // kInPlace: a regular file reached through /proc
+};
+
+TTarget ResolveTarget(const std::string& target) {
+    const std::string what = Quoted(target);
+    std::string p = target;
+    for (int hops = 0;; ++hops) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0) {
+            // A missing folder is reported when the file is created in it.
+            if (errno == ENOENT) return {TTarget::kNew, p};
+            ThrowErrno(what, errno);
+        }
+        if (S_ISDIR(st.st_mode)) ThrowErrno(what, EISDIR);
+        if (S_ISREG(st.st_mode)) return {TTarget::kReplace, p, st.st_mode};
+        if (!S_ISLNK(st.st_mode)) return {TTarget::kInPlace, p};
+        if (hops == 40) ThrowErrno(what, ELOOP);
+
+        struct stat real;
+        const bool exists = ::stat(p.c_str(), &real) == 0;
+        if (exists && S_ISDIR(real.st_mode)) ThrowErrno(what, EISDIR);
+        const std::string folder = FolderOf(p);
+        if (exists) {
+            // A link in /proc stands for an open file, not for a path
+            // (/dev/stdout and /dev/fd/N lead there): written in place.
+            char* canon = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+            const std::string dir = canon ? canon : "";
+            std::free(canon);
+            if (dir == "/proc" || dir.starts_with("/proc/")) {
+                const std::string base = BaseOf(p);
+                if (dir == "/proc/" + std::to_string(getpid()) + "/fd" && IsDigits(base) && base.size() < 9)
+                    return {TTarget::kDescriptor, p, 0, std::stoi(base)};
+                return {TTarget::kInPlace, p, 0, -1, S_ISREG(real.st_mode)};
+            }
+        }
+        char buf[PATH_MAX];
+        const ssize_t n = readlink(p.c_str(), buf, sizeof buf);
+        if (n < 0) ThrowErrno(what, errno);
+        if (n == 0 || static_cast<std::size_t>(n) >= sizeof buf) ThrowErrno(what, ENAMETOOLONG);
+        const std::string link(buf, static_cast<std::size_t>(n));
+        const std::string next = link[0] == '/' ? link : folder + link;
+        if (exists) {
+            // Where the link's text is not the way to the file the system
+            // finds, it is no name to replace.
+            struct stat there;
+            if (::stat(next.c_str(), &there) != 0 || there.st_dev != real.st_dev || there.st_ino != real.st_ino)
+                return {TTarget::kInPlace, p, 0, -1, S_ISREG(real.st_mode)};
+        }
+        p = next;
+    }
+}
+
+// The folder's entries made durable; a file system that cannot sync a
+// folder loses nothing by it.
+void SyncFolder(int dirFd) {
+    if (dirFd >= 0) fsync(dirFd);
+}
+
+// The file a PDF export writes. A regular file, or a new one, is written
+// beside its target and renamed onto it by Commit; until then the target is
+// untouched and a failure removes the partial file. A device, a FIFO or an
+// open file is written in place.
+class TExportFile {
+public:
+    explicit TExportFile(const std::string& target) : FWhat(Quoted(target)) {
+        const TTarget t = ResolveTarget(target);
+        FPath = t.Path;
+        switch (t.Kind) {
+        case TTarget::kNew:
+        case TTarget::kReplace:
+            FReplace = t.Kind == TTarget::kReplace;
+            FMode = t.Mode;
+            FFd = CreateTemp(FolderOf(FPath), BaseOf(FPath), FTemp, FWhat);
+            break;
+        case TTarget::kInPlace:
+            FFd = ::open(FPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (t.Truncate ? O_TRUNC : 0));
+            if (FFd < 0) ThrowErrno(FWhat, errno);
+            break;
+        case TTarget::kDescriptor:
+            FFd = t.Fd;
+            FOwnFd = false;
+            break;
+        }
+        FWriter.Attach(FFd);
+    }
+    // An open descriptor, left open.
+    TExportFile(int fd, std::string name) : FWhat(std::move(name)), FFd(fd), FOwnFd(false) { FWriter.Attach(fd); }
+    ~TExportFile() {
+        if (FFd >= 0 && FOwnFd) ::close(FFd);
+        if (!FTemp.empty()) unlink(FTemp.c_str());
+    }
+    TExportFile(const TExportFile&) = delete;
+    TExportFile& operator=(const TExportFile&) = delete;
+
+    TFdWriter& Writer() { return FWriter; }
+
+    // The writer reported a failure of its own.
+    [[noreturn]] void Fail(const std::string& why) {
+        if (FWriter.Error()) ThrowErrno(FWhat, FWriter.Error());
+        throw EReportError("Cannot write " + FWhat + ": " + why);
+    }
+
+    void Commit() {
+        if (!FWriter.Flush()) Fail("");
+        if (FTemp.empty()) {
+            // Pipes and most devices cannot be synced (EINVAL); that loses nothing.
+            if (fsync(FFd) != 0 && errno != EINVAL && errno != EROFS) ThrowErrno(FWhat, errno);
+            Close();
+            return;
+        }
+        // Only the permission bits carry over: a set-user-ID, set-group-ID or
+        // sticky bit of the old file would be a surprise on a new one.
+        if ((FReplace && fchmod(FFd, FMode & 0777) != 0) || fsync(FFd) != 0) ThrowErrno(FWhat, errno);
+        Close();
+        if (rename(FTemp.c_str(), FPath.c_str()) != 0) ThrowErrno(FWhat, errno);
+        FTemp.clear();
+        const std::string folder = FolderOf(FPath);
+        const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        SyncFolder(dirFd);
+        if (dirFd >= 0) ::close(dirFd);
+    }
+
+private:
+    void Close() {
+        const int fd = FFd;
+        FFd = -1;
+        if (FOwnFd && ::close(fd) != 0) ThrowErrno(FWhat, errno);
+    }
+
+    std::string FWhat;   // the target as messages name it
+    std::string FPath;   // the file written in the end
+    std::string FTemp;   // the partial file, until it is renamed onto FPath
+    mode_t FMode = 0;
+    bool FReplace = false;
+    int FFd = -1;
+    bool FOwnFd = true;
+    TFdWriter FWriter;
 };
 
 void CheckPaper(const TfrxReportPage& page, std::size_t index) {
@@ -121,21 +280,18 @@ void CheckPaper(const TfrxReportPage& page, std::size_t index) {
         throw EReportError("Page " + std::to_string(index + 1) + " has no usable paper size.");
 }
 
-} // namespace
-
-void ExportPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pages, const std::string& path,
-                    TPdfPaper paper) {
-    if (pages.empty()) throw EReportError("Cannot write \"" + path + "\": the report has no pages.");
+void CheckPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pages, const std::string& what) {
+    if (pages.empty()) throw EReportError("Cannot write " + what + ": the report has no pages.");
     for (std::size_t i : pages) {
         if (i >= report.PageCount())
-            throw EReportError("Cannot write \"" + path + "\": the report has no page " + std::to_string(i + 1) +
-                               ".");
+            throw EReportError("Cannot write " + what + ": the report has no page " + std::to_string(i + 1) + ".");
         CheckPaper(report.Page(i), i);
     }
+}
 
-    TAtomicFile file(path);
+void WritePdf(const TfrxReport& report, const std::vector<std::size_t>& pages, TPdfPaper paper, TExportFile& file) {
     const TfrxReportPage& first = report.Page(pages.front());
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(&TAtomicFile::WriteFunc, &file,
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(&TFdWriter::WriteFunc, &file.Writer(),
                                                                    PageWidthPt(first), PageHeightPt(first));
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Quillmark");
     cairo_t* cr = cairo_create(surface);
@@ -166,49 +322,423 @@ void ExportPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pa
     file.Commit();
 }
 
-void ExportPdf(const TfrxReport& report, const std::string& path) {
+std::vector<std::size_t> AllPages(const TfrxReport& report) {
     std::vector<std::size_t> all(report.PageCount());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    ExportPdfPages(report, all, path);
+    return all;
+}
+
+// ---------------------------------------------------------------- PNG encoding
+
+void PngWriteData(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+    try {
+        out->insert(out->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
+}
+void PngFlushData(png_structp) {}
+[[noreturn]] void PngFail(png_structp png, png_const_charp message) {
+    *static_cast<const char**>(png_get_error_ptr(png)) = message;
+    png_longjmp(png, 1);
+}
+void PngWarn(png_structp, png_const_charp) {}
+
+// A drawn page (CAIRO_FORMAT_RGB24) as an 8-bit grayscale PNG: the labels
+// are black on white, and a third of the data compresses three times as
+// fast. The fastest compression without row filters keeps the files small
+// (a 9 mm label at 300 dpi takes about 9 KB) at a fraction of the default's
+// time. Returns nullptr, or what went wrong.
+const char* EncodePng(cairo_surface_t* surface, std::vector<unsigned char>& out, std::vector<png_byte>& row) {
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    cairo_surface_flush(surface);
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    row.resize(static_cast<std::size_t>(width));
+    out.clear();
+    const char* why = "out of memory";
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, PngFail, PngWarn);
+    if (!png) return why;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return why;
+    }
+    png_set_write_fn(png, &out, PngWriteData, PngFlushData);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        const auto* px = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = px[x] & 0xffffff;
+            // Rec. 601 luma in 8.8 fixed point, exact for grey; most of a
+            // label is white paper.
+            row[static_cast<std::size_t>(x)] =
+                p == 0xffffff ? 255
+                              : static_cast<png_byte>(((p >> 16) * 77 + ((p >> 8) & 0xff) * 150 + (p & 0xff) * 29 + 128) >> 8);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return nullptr;
+}
+
+// Compresses drawn pages into new files on worker threads: compression
+// costs several times the drawing, which stays on the caller's thread (text
+// layout is not shared between threads). Pages waiting for a worker are
+// bounded in memory. The destructor stops and joins the workers; a page not
+// written by then is dropped.
+class TPngEncoder {
+public:
+    explicit TPngEncoder(std::size_t pages) {
+        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t n = std::min({cores, pages, std::size_t(8)});
+        for (std::size_t i = 0; i < n; ++i) FWorkers.emplace_back([this] { Work(); });
+    }
+    ~TPngEncoder() {
+        {
+            std::lock_guard lock(FMutex);
+            FStop = true;
+        }
+        FWake.notify_all();
+        for (std::thread& t : FWorkers) t.join();
+        for (TJob& j : FQueue) cairo_surface_destroy(j.Surface);
+    }
+    TPngEncoder(const TPngEncoder&) = delete;
+    TPngEncoder& operator=(const TPngEncoder&) = delete;
+
+    // Takes over a drawn page, to be written to a new file in the folder
+    // head, named after name, whose name is stored in temp; mode: the
+    // permissions of the file it replaces, or -1. path names the page's file
+    // in messages. Waits while too much is queued.
+    void Add(std::size_t index, cairo_surface_t* surface, const std::string& head, const std::string& name,
+             const std::string& path, int mode, std::string& temp) {
+        TJob job{index, surface, head, name, Quoted(path), mode, &temp,
+                 static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
+                     static_cast<std::size_t>(cairo_image_surface_get_height(surface))};
+        std::unique_lock lock(FMutex);
+        FRoom.wait(lock, [&] { return FFailed || FQueued == 0 || FQueued + job.Bytes <= kMaxQueuedBytes; });
+        if (FFailed) {
+            cairo_surface_destroy(job.Surface);
+            return;
+        }
+        FQueued += job.Bytes;
+        FQueue.push_back(std::move(job));
+        FWake.notify_one();
+    }
+    bool Failed() {
+        std::lock_guard lock(FMutex);
+        return FFailed;
+    }
+    // Waits until every page is written; throws the failure of the first
+    // page that failed.
+    void Finish() {
+        std::unique_lock lock(FMutex);
+        FRoom.wait(lock, [&] { return FQueue.empty() && FBusy == 0; });
+        if (FFailed) throw EReportError(FFailure);
+    }
+
+private:
+    static constexpr std::size_t kMaxQueuedBytes = 64u << 20;
+    struct TJob {
+        std::size_t Index;
+        cairo_surface_t* Surface;
+        std::string Head, Name, What;
+        int Mode;
+        std::string* Temp;
+        std::size_t Bytes;
+    };
+
+    // The page's file, written and closed; returns what went wrong, or "".
+    static std::string Write(const TJob& job, std::vector<unsigned char>& out, std::vector<png_byte>& row) {
+        if (const char* why = EncodePng(job.Surface, out, row)) return "Cannot write " + job.What + ": " + why;
+        int fd;
+        try {
+            fd = CreateTemp(job.Head, job.Name, *job.Temp, job.What);
+        } catch (const EReportError& e) {
+            return e.what();
+        }
+        int err = 0;
+        if (job.Mode >= 0 && fchmod(fd, static_cast<mode_t>(job.Mode)) != 0) err = errno;
+        if (!err) WriteAll(fd, out.data(), out.size(), err);
+        if (::close(fd) != 0 && !err) err = errno;
+        return err ? CannotWrite(job.What, err) : std::string();
+    }
+
+    void Work() {
+        std::vector<unsigned char> out;
+        std::vector<png_byte> row;
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            FWake.wait(lock, [&] { return FStop || !FQueue.empty(); });
+            if (FStop) return;
+            TJob job = std::move(FQueue.front());
+            FQueue.pop_front();
+            FQueued -= job.Bytes;
+            ++FBusy;
+            FRoom.notify_all();
+            lock.unlock();
+
+            const std::string failure = Write(job, out, row);
+            cairo_surface_destroy(job.Surface);
+
+            lock.lock();
+            --FBusy;
+            if (!failure.empty() && (!FFailed || job.Index < FFailedIndex)) {
+                FFailed = true;
+                FFailedIndex = job.Index;
+                FFailure = failure;
+            }
+            FRoom.notify_all();
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWake, FRoom;
+    std::deque<TJob> FQueue;
+    std::size_t FQueued = 0, FBusy = 0;
+    bool FStop = false, FFailed = false;
+    std::size_t FFailedIndex = 0;
+    std::string FFailure;
+    std::vector<std::thread> FWorkers;
+};
+
+// ---------------------------------------------------------------- PNG folder
+
+bool IsPngExportName(const std::string& name, const std::string& prefix) {
+    constexpr std::size_t kExt = 4;   // ".png"
+    return name.size() >= prefix.size() + 4 + kExt && name.starts_with(prefix) && name.ends_with(".png") &&
+           IsDigits(name, prefix.size(), name.size() - kExt);
+}
+
+struct TOldFile {
+    bool IsDir = false;
+    mode_t Mode = 0;
+};
+
+struct TDirCloser {
+    void operator()(DIR* d) const { closedir(d); }
+};
+using TDirPtr = std::unique_ptr<DIR, TDirCloser>;
+
+// The earlier exports' entries in an open folder, by name.
+std::unordered_map<std::string, TOldFile> ScanPngExports(DIR* d, const std::string& prefix) {
+    std::unordered_map<std::string, TOldFile> found;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (!IsPngExportName(name, prefix)) continue;
+        struct stat st;
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;   // gone meanwhile
+        found[name] = {S_ISDIR(st.st_mode), st.st_mode};
+    }
+    return found;
+}
+
+// The moves of one PNG export into its folder, undone by the destructor
+// unless Commit was reached: every file goes in, or none does.
+class TPngMoves {
+public:
+    TPngMoves() = default;
+    ~TPngMoves() {
+        if (FCommitted) return;
+        for (auto it = FSteps.rbegin(); it != FSteps.rend(); ++it) {
+            if (it->Aside.empty()) unlink(it->Name.c_str());
+            else rename(it->Aside.c_str(), it->Name.c_str());
+        }
+        for (const std::string& t : FTemps)
+            if (!t.empty()) unlink(t.c_str());
+    }
+    TPngMoves(const TPngMoves&) = delete;
+    TPngMoves& operator=(const TPngMoves&) = delete;
+
+    // Where the pages' files wait beside their targets, by page; set by
+    // the writers, empty for a file not (yet) written.
+    std::vector<std::string>& Temps() { return FTemps; }
+
+    // Temp i onto target; an old file there is kept aside until Commit.
+    void MoveIn(std::size_t i, const std::string& target, bool replaces, const std::string& what) {
+        const std::string temp = FTemps[i];
+        if (replaces) {
+            if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+                // The temporary name now holds the old file.
+                FTemps[i].clear();
+                FSteps.push_back({target, temp});
+                return;
+            }
+            if (errno != ENOENT && !Unsupported(errno)) ThrowErrno(what, errno);
+            if (errno != ENOENT) {
+                // No swapping on this file system: the old file moves aside first.
+                MoveAside(target, what);
+                if (rename(temp.c_str(), target.c_str()) != 0) ThrowErrno(what, errno);
+                FTemps[i].clear();
+                return;
+            }
+        }
+        if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0 ||
+            (Unsupported(errno) && rename(temp.c_str(), target.c_str()) == 0)) {
+            FTemps[i].clear();
+            FSteps.push_back({target, ""});
+            return;
+        }
+        if (errno == EEXIST) return MoveIn(i, target, true, what);   // appeared meanwhile
+        ThrowErrno(what, errno);
+    }
+
+    // An earlier export's file out of the way, kept until Commit.
+    void MoveAside(const std::string& name, const std::string& what) {
+        std::string aside;
+        ::close(CreateTemp(FolderOf(name), BaseOf(name), aside, what));
+        if (rename(name.c_str(), aside.c_str()) != 0) {
+            const int err = errno;
+            unlink(aside.c_str());
+            ThrowErrno(what, err);
+        }
+        FSteps.push_back({name, aside});
+    }
+
+    // Everything is in place: the old files go.
+    void Commit() {
+        FCommitted = true;
+        // Freeing a file's blocks takes longer than renaming it: several
+        // threads share the work.
+        const std::size_t n = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < n && t < FSteps.size(); ++t)
+            threads.emplace_back([this, t, n] {
+                for (std::size_t i = t; i < FSteps.size(); i += n)
+                    if (!FSteps[i].Aside.empty()) unlink(FSteps[i].Aside.c_str());
+            });
+        for (std::thread& t : threads) t.join();
+    }
+
+private:
+    static bool Unsupported(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP; }
+    struct TStep {
+        std::string Name;    // the name changed
+        std::string Aside;   // where its old file waits; empty: there was none
+    };
+    std::vector<std::string> FTemps;
+    std::vector<TStep> FSteps;
+    bool FCommitted = false;
+};
+
+struct TPngPage {
+    std::size_t Index;
+    std::string Name, Path;
+    int Width, Height;
+};
+
+} // namespace
+
+void ExportPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pages, const std::string& path,
+                    TPdfPaper paper) {
+    CheckPdfPages(report, pages, Quoted(path));
+    TExportFile file(path);
+    WritePdf(report, pages, paper, file);
+}
+
+void ExportPdf(const TfrxReport& report, const std::string& path) { ExportPdfPages(report, AllPages(report), path); }
+
+void ExportPdfToFd(const TfrxReport& report, int fd, const std::string& name) {
+    const std::vector<std::size_t> all = AllPages(report);
+    CheckPdfPages(report, all, name);
+    TExportFile file(fd, name);
+    WritePdf(report, all, TPdfPaper::AsDesigned, file);
+}
+
+std::vector<std::string> PngExportsIn(const std::string& dir, const std::string& prefix) {
+    std::vector<std::string> names;
+    TDirPtr d(opendir(dir.empty() ? "." : dir.c_str()));
+    if (!d) return names;
+    for (const auto& [name, old] : ScanPngExports(d.get(), prefix))
+        if (!old.IsDir) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& dir, double dpi,
                                    const std::string& prefix) {
     if (!(std::isfinite(dpi) && dpi > 0)) throw EReportError("The resolution must be more than 0 dpi.");
-    if (report.PageCount() == 0) throw EReportError("Cannot write PNG files to \"" + dir + "\": the report has no pages.");
+    const std::string folderWhat = "PNG files to " + Quoted(dir);
+    if (report.PageCount() == 0) throw EReportError("Cannot write " + folderWhat + ": the report has no pages.");
     const std::string head = dir.empty() ? std::string() : (dir.back() == '/' ? dir : dir + "/");
 
-    std::vector<std::string> written;
+    // Everything that can be checked is checked before the first file is written.
+    std::vector<TPngPage> pages;
+    pages.reserve(report.PageCount());
     for (std::size_t i = 0; i < report.PageCount(); ++i) {
         const TfrxReportPage& page = report.Page(i);
         CheckPaper(page, i);
         char number[32];
         std::snprintf(number, sizeof number, "%04zu", i + 1);
-        const std::string path = head + prefix + number + ".png";
-
+        const std::string name = prefix + number + ".png";
         const double w = std::round(page.PaperWidth / 25.4 * dpi);
         const double h = std::round(page.PaperHeight / 25.4 * dpi);
         if (w < 1 || h < 1 || w > 32767 || h > 32767)
-            throw EReportError("Cannot write \"" + path + "\": the page is too large or too small at " +
+            throw EReportError("Cannot write \"" + head + name + "\": the page is too large or too small at " +
                                std::to_string(static_cast<long>(dpi)) + " dpi.");
+        pages.push_back({i, name, head + name, static_cast<int>(w), static_cast<int>(h)});
+    }
+    TDirPtr folder(opendir(dir.empty() ? "." : dir.c_str()));
+    if (!folder) ThrowErrno(Quoted(pages.front().Path), errno);
+    std::unordered_map<std::string, TOldFile> old = ScanPngExports(folder.get(), prefix);
+    for (const TPngPage& p : pages) {
+        const auto it = old.find(p.Name);
+        if (it != old.end() && it->second.IsDir) ThrowErrno(Quoted(p.Path), EISDIR);
+    }
 
-        TAtomicFile file(path);
-        cairo_surface_t* surface =
-            cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h));
-        cairo_t* cr = cairo_create(surface);
+    // Each page beside its target under a temporary name; none is synced yet.
+    TPngMoves moves;
+    moves.Temps().resize(pages.size());
+    {
+        TPngEncoder encoder(pages.size());
         TRenderOptions opt;
         opt.Scale = dpi / 96.0;
         opt.PaintPaper = true;
-        RenderPage(cr, page, opt);
-        cairo_status_t status = cairo_status(cr);
-        cairo_destroy(cr);
-        if (status == CAIRO_STATUS_SUCCESS)
-            status = cairo_surface_write_to_png_stream(surface, &TAtomicFile::WriteFunc, &file);
-        cairo_surface_destroy(surface);
-        if (status != CAIRO_STATUS_SUCCESS) file.Fail(cairo_status_to_string(status));
-        file.Commit();
-        written.push_back(path);
+        for (const TPngPage& p : pages) {
+            if (encoder.Failed()) break;
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.Width, p.Height);
+            cairo_t* cr = cairo_create(surface);
+            RenderPage(cr, report.Page(p.Index), opt);
+            const cairo_status_t status = cairo_status(cr);
+            cairo_destroy(cr);
+            if (status != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(surface);
+                throw EReportError("Cannot write " + Quoted(p.Path) + ": " + cairo_status_to_string(status));
+            }
+            const auto it = old.find(p.Name);
+            const int mode = it == old.end() ? -1 : static_cast<int>(it->second.Mode & 0777);
+            encoder.Add(p.Index, surface, head, p.Name, p.Path, mode, moves.Temps()[p.Index]);
+        }
+        encoder.Finish();
     }
+
+    // One sync for all of them, then they move in and the files of an
+    // earlier, longer export move out.
+    const int dirFd = dirfd(folder.get());
+    if (syncfs(dirFd) != 0) ThrowErrno(folderWhat, errno);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const auto it = old.find(pages[i].Name);
+        const bool replaces = it != old.end();
+        if (replaces) old.erase(it);
+        moves.MoveIn(i, pages[i].Path, replaces, Quoted(pages[i].Path));
+    }
+    std::vector<std::string> earlier;
+    for (const auto& [name, file] : old)
+        if (!file.IsDir) earlier.push_back(name);
+    std::sort(earlier.begin(), earlier.end());
+    for (const std::string& name : earlier) moves.MoveAside(head + name, Quoted(head + name));
+    SyncFolder(dirFd);
+    moves.Commit();
+
+    std::vector<std::string> written;
+    written.reserve(pages.size());
+    for (const TPngPage& p : pages) written.push_back(p.Path);
     return written;
 }
 

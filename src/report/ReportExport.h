@@ -1,9 +1,18 @@
-// Export of a report to files. A target never holds a half-written file: the
-// data is written beside it and renamed into place; a failure leaves the
-// target as it was and throws EReportError with a message naming the file
-// ("Cannot write \"/x/y.pdf\": Permission denied"). An empty report, a page
-// index out of range or a page without a usable paper size is refused before
-// anything is written.
+// Export of a report to files. A regular file never holds a half-written
+// export: the data is written beside it and renamed into place; a failure
+// leaves the target as it was and throws EReportError with a message naming
+// the file ("Cannot write \"/x/y.pdf\": Permission denied"). An empty report,
+// a page index out of range or a page without a usable paper size is refused
+// before anything is written.
+//
+// What a target name may point at:
+// - a symbolic link is followed; the file it points to is replaced beside
+//   itself (a link to a folder is refused like the folder: "Is a directory");
+// - a device, a FIFO or an open file named through /proc (/dev/stdout,
+//   /dev/fd/N) is written in place, and its write errors are reported
+//   ("/dev/full": "No space left on device");
+// - a replaced file keeps its permission bits (mode & 0777), never a
+//   set-user-ID, set-group-ID or sticky bit; a new file gets the umask's mode.
 #pragma once
 
 #include <string>
@@ -26,12 +35,22 @@ enum class TPdfPaper { AsDesigned, AsFed };
 // more than once).
 void ExportPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pages, const std::string& path,
                     TPdfPaper paper = TPdfPaper::AsDesigned);
+// The whole report to an open file descriptor (stdout for "-"), which stays
+// open; name is what messages call it ("Cannot write stdout: Broken pipe").
+void ExportPdfToFd(const TfrxReport& report, int fd, const std::string& name);
 
 // One PNG per page, "<dir>/<prefix>0001.png", ... at the given resolution:
 // the paper's size at dpi rounded to whole pixels (40 x 9 mm at 300 dpi is
-// 472 x 106), white paper.
-// Returns the files written.
+// 472 x 106), white paper. The folder must exist.
+// Afterwards the folder holds exactly this report's <prefix>NNNN.png files:
+// those of an earlier, longer export are removed, other files are left
+// alone. A failure leaves none of this export's files and the earlier ones
+// as they were. Returns the files written.
 std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& dir,
                                    double dpi = 300, const std::string& prefix = "label-");
+
+// The files of earlier exports in dir (<prefix> followed by four or more
+// digits and ".png"), which an export there replaces or removes; sorted.
+std::vector<std::string> PngExportsIn(const std::string& dir, const std::string& prefix = "label-");
 
 } // namespace qm

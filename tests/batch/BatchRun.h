@@ -48,11 +48,11 @@ private:
     fs::path FPath;
 };
 
-// Runs a program with stdin from the given bytes; stdout and stderr are kept.
-inline TResult Spawn(const std::vector<std::string>& argv, const std::string& in = "") {
+// Runs a program with stdin read from a path (a file, a device, a folder);
+// stdout and stderr are kept.
+inline TResult SpawnFrom(const std::vector<std::string>& argv, const fs::path& inPath) {
     TempDir io;
-    const fs::path inPath = io.Path() / "in", outPath = io.Path() / "out", errPath = io.Path() / "err";
-    std::ofstream(inPath, std::ios::binary) << in;
+    const fs::path outPath = io.Path() / "out", errPath = io.Path() / "err";
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, inPath.c_str(), O_RDONLY, 0);
@@ -72,6 +72,14 @@ inline TResult Spawn(const std::vector<std::string>& argv, const std::string& in
     r.Out = ReadFile(outPath);
     r.Err = ReadFile(errPath);
     return r;
+}
+
+// Runs a program with stdin from the given bytes; stdout and stderr are kept.
+inline TResult Spawn(const std::vector<std::string>& argv, const std::string& in = "") {
+    TempDir io;
+    const fs::path inPath = io.Path() / "in";
+    std::ofstream(inPath, std::ios::binary) << in;
+    return SpawnFrom(argv, inPath);
 }
 
 inline TResult Batch(std::vector<std::string> args, const std::string& in = "") {

@@ -1,5 +1,6 @@
-// Export to PDF and PNG: page sizes read back from the files, and what a
-// failed export leaves behind.
+// Export to PDF and PNG: page sizes read back from the files, what a failed
+// export leaves behind, and targets that are links, pipes, open files or odd
+// modes (devices: tests/batch/ExportDeviceTest.cpp).
 #include "report/Errors.h"
 #include "report/ReportExport.h"
 #include "report/ReportModel.h"
@@ -12,10 +13,15 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -201,6 +207,267 @@ TEST(ReportExport, FailureHalfWayLeavesTheOldFileInPlace) {
     // Without the limit the same export replaces the old file.
     ExportPdf(r, pdf);
     EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
+}
+
+// ---------------------------------------------------------------- targets that are not plain files
+
+bool IsPdf(const std::string& data) { return data.starts_with("%PDF-") && data.ends_with("%%EOF\n"); }
+
+// What a non-blocking descriptor holds now.
+std::string ReadAvailable(int fd) {
+    std::string data;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) data.append(buf, std::size_t(n));
+    return data;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st{};
+    lstat(path.c_str(), &st);
+    return st.st_mode;
+}
+
+// Every name under a folder, sub-folders as "sub/name".
+std::vector<std::string> Tree(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        names.push_back(e.path().lexically_relative(dir).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ReportExport, HostileTargetsAreWrittenWhereTheyPoint) {
+    TfrxReport r;
+    AddTapePage(r, 9, 40, "CBG-KBTX OFSO 0001 (24)");
+    AddTapePage(r, 12, 60, "RACK A01");
+    struct TCase {
+        const char* What;
+        // Makes the situation in an empty folder; returns the target.
+        std::function<std::string(const std::string& dir)> Setup;
+        std::string Error;   // the reason after "Cannot write \"<target>\": ", or "" for success
+        std::function<void(const std::string& dir)> Check;
+        std::vector<std::string> Names;   // what the folder holds afterwards
+    };
+    const std::string longName = std::string(249 - 4, 'n') + ".pdf", longest = std::string(255 - 4, 'x') + ".pdf";
+    int fifoFd = -1;
+    int pipeFds[2] = {-1, -1};
+    int appendFd = -1;
+    const mode_t oldMask = umask(027);
+    const TCase cases[] = {
+        {"a link to a file replaces the file, not the link",
+         [](const std::string& d) {
+             std::ofstream(d + "/real.pdf") << "old";
+             chmod((d + "/real.pdf").c_str(), 0640);
+             fs::create_symlink("real.pdf", d + "/link.pdf");
+             return d + "/link.pdf";
+         },
+         "",
+         [](const std::string& d) {
+             EXPECT_TRUE(IsPdf(ReadAll(d + "/real.pdf")));
+             std::error_code ec;
+             EXPECT_EQ(fs::read_symlink(d + "/link.pdf", ec), "real.pdf");
+             EXPECT_EQ(ModeOf(d + "/real.pdf") & 07777, 0640u);
+         },
+         {"link.pdf", "real.pdf"}},
+        {"a chain of relative links across folders",
+         [](const std::string& d) {
+             fs::create_directory(d + "/sub");
+             std::ofstream(d + "/real.pdf") << "old";
+             fs::create_symlink("sub/b.pdf", d + "/a.pdf");
+             fs::create_symlink("../real.pdf", d + "/sub/b.pdf");
+             return d + "/a.pdf";
+         },
+         "", [](const std::string& d) { EXPECT_TRUE(IsPdf(ReadAll(d + "/real.pdf"))); },
+         {"a.pdf", "real.pdf", "sub", "sub/b.pdf"}},
+        {"a dangling link makes the file it names",
+         [](const std::string& d) {
+             fs::create_symlink("made.pdf", d + "/link.pdf");
+             return d + "/link.pdf";
+         },
+         "",
+         [](const std::string& d) {
+             EXPECT_TRUE(IsPdf(ReadAll(d + "/made.pdf")));
+             EXPECT_TRUE(fs::is_symlink(d + "/link.pdf"));
+             EXPECT_EQ(ModeOf(d + "/made.pdf") & 07777, 0640u) << "0666 less the umask 027";
+         },
+         {"link.pdf", "made.pdf"}},
+        {"a link to a folder is refused like the folder",
+         [](const std::string& d) {
+             fs::create_directory(d + "/folder");
+             fs::create_directory_symlink("folder", d + "/link.pdf");
+             return d + "/link.pdf";
+         },
+         "Is a directory", [](const std::string& d) { EXPECT_TRUE(fs::is_symlink(d + "/link.pdf")); },
+         {"folder", "link.pdf"}},
+        {"a loop of links",
+         [](const std::string& d) {
+             fs::create_symlink("b.pdf", d + "/a.pdf");
+             fs::create_symlink("a.pdf", d + "/b.pdf");
+             return d + "/a.pdf";
+         },
+         "Too many levels of symbolic links", nullptr, {"a.pdf", "b.pdf"}},
+        {"a FIFO is written in place",
+         [&](const std::string& d) {
+             // Held open for reading and writing, the FIFO takes the PDF into
+             // its buffer without a second thread.
+             mkfifo((d + "/fifo").c_str(), 0600);
+             fifoFd = open((d + "/fifo").c_str(), O_RDWR | O_NONBLOCK);
+             return d + "/fifo";
+         },
+         "",
+         [&](const std::string& d) {
+             EXPECT_TRUE(IsPdf(ReadAvailable(fifoFd)));
+             close(fifoFd);
+             EXPECT_TRUE(S_ISFIFO(ModeOf(d + "/fifo")));
+         },
+         {"fifo"}},
+        {"set-user-ID, set-group-ID and sticky bits do not carry over",
+         [](const std::string& d) {
+             std::ofstream(d + "/s.pdf") << "old";
+             chmod((d + "/s.pdf").c_str(), 07754);
+             return d + "/s.pdf";
+         },
+         "",
+         [](const std::string& d) {
+             EXPECT_TRUE(S_ISREG(ModeOf(d + "/s.pdf")));
+             EXPECT_EQ(ModeOf(d + "/s.pdf") & 07777, 0754u);
+         },
+         {"s.pdf"}},
+        {"a new 249-byte name", [&](const std::string& d) { return d + "/" + longName; }, "",
+         [&](const std::string& d) { EXPECT_TRUE(IsPdf(ReadAll(d + "/" + longName))); }, {longName}},
+        {"the longest name, replaced",
+         [&](const std::string& d) {
+             std::ofstream(d + "/" + longest) << "old";
+             return d + "/" + longest;
+         },
+         "", [&](const std::string& d) { EXPECT_TRUE(IsPdf(ReadAll(d + "/" + longest))); }, {longest}},
+        {"an open pipe named through /dev/fd",
+         [&](const std::string&) {
+             EXPECT_EQ(pipe2(pipeFds, O_NONBLOCK), 0);
+             return "/dev/fd/" + std::to_string(pipeFds[1]);
+         },
+         "",
+         [&](const std::string&) {
+             close(pipeFds[1]);
+             EXPECT_TRUE(IsPdf(ReadAvailable(pipeFds[0])));
+             close(pipeFds[0]);
+         },
+         {}},
+        {"an open file named through /proc/self/fd is written where it stands (here: appended)",
+         [&](const std::string& d) {
+             std::ofstream(d + "/log") << "head\n";
+             appendFd = open((d + "/log").c_str(), O_WRONLY | O_APPEND);
+             return "/proc/self/fd/" + std::to_string(appendFd);
+         },
+         "",
+         [&](const std::string& d) {
+             close(appendFd);
+             const std::string data = ReadAll(d + "/log");
+             EXPECT_TRUE(data.starts_with("head\n%PDF-")) << data.substr(0, 20);
+             EXPECT_TRUE(IsPdf(data.substr(5)));
+         },
+         {"log"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempDir dir;
+        const std::string target = c.Setup(dir.Str());
+        try {
+            ExportPdf(r, target);
+            EXPECT_EQ(c.Error, "") << "exported";
+        } catch (const EReportError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot write \"" + target + "\": " + c.Error);
+        }
+        if (c.Check) c.Check(dir.Str());
+        EXPECT_EQ(Tree(dir.Str()), c.Names) << "nothing left beside the target";
+    }
+    umask(oldMask);
+}
+
+// The folder's entries with their contents ("<dir>" for a folder).
+std::map<std::string, std::string> Snapshot(const TTempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : dir.Entries())
+        files[name] = fs::is_directory(dir / name) ? "<dir>" : ReadAll(dir / name);
+    return files;
+}
+
+bool IsPng(const std::string& data) { return data.starts_with("\x89PNG\r\n\x1a\n"); }
+
+TEST(ReportExport, PngFolderHoldsExactlyThisJobsFiles) {
+    TTempDir dir;
+    // An earlier, longer run, and files of others.
+    for (const char* name : {"label-0001.png", "label-0002.png", "label-0003.png", "label-10000.png"})
+        std::ofstream(dir / name) << "earlier";
+    chmod((dir / "label-0001.png").c_str(), 0604);
+    fs::create_symlink("elsewhere.png", dir / "label-0004.png");
+    const std::vector<std::string> others = {"label-12.png", "label-0005.png.bak", "label-x.png", "notes.txt",
+                                             "other-0001.png"};
+    for (const std::string& name : others) std::ofstream(dir / name) << "other";
+    fs::create_directory(dir / "label-0009.png");
+    EXPECT_EQ(PngExportsIn(dir.Str()), (std::vector<std::string>{"label-0001.png", "label-0002.png", "label-0003.png",
+                                                                 "label-0004.png", "label-10000.png"}));
+
+    TfrxReport r;
+    AddTapePage(r, 9, 40, "A");
+    AddTapePage(r, 12, 50, "B");
+    const auto files = ExportPng(r, dir.Str());
+    EXPECT_EQ(files, (std::vector<std::string>{dir / "label-0001.png", dir / "label-0002.png"}));
+
+    std::vector<std::string> want = {"label-0001.png", "label-0002.png", "label-0009.png"};
+    want.insert(want.end(), others.begin(), others.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(dir.Entries(), want);
+    for (const auto& f : files) EXPECT_TRUE(IsPng(ReadAll(f))) << f;
+    for (const std::string& name : others) EXPECT_EQ(ReadAll(dir / name), "other") << name;
+    EXPECT_TRUE(fs::is_empty(dir / "label-0009.png"));
+    EXPECT_EQ(ModeOf(dir / "label-0001.png") & 07777, 0604u) << "a replaced file keeps its permissions";
+    EXPECT_EQ(PngExportsIn(dir.Str()), (std::vector<std::string>{"label-0001.png", "label-0002.png"}));
+}
+
+TEST(ReportExport, PngFailureHalfWayLeavesTheFolderAsItWas) {
+    struct TCase {
+        const char* What;
+        std::function<void(TfrxReport&, const TTempDir&)> Setup;
+        std::string Error;   // the whole message, "<dir>" standing for the folder
+        rlim_t FileSizeLimit = 0;
+    };
+    const TCase cases[] = {
+        {"a page too large at 300 dpi", [](TfrxReport& r, const TTempDir&) { AddTapePage(r, 9, 3000, "LONG"); },
+         "Cannot write \"<dir>/label-0003.png\": the page is too large or too small at 300 dpi."},
+        {"a name taken by a folder",
+         [](TfrxReport& r, const TTempDir& d) {
+             AddTapePage(r, 9, 40, "C");
+             fs::create_directory(d / "label-0003.png");
+         },
+         "Cannot write \"<dir>/label-0003.png\": Is a directory"},
+        {"a full disk at the third page", [](TfrxReport& r, const TTempDir&) { AddA4Page(r, "A4"); },
+         "Cannot write \"<dir>/label-0003.png\": File too large", 20000},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TTempDir dir;
+        for (const char* name : {"label-0001.png", "label-0004.png", "notes.txt"}) std::ofstream(dir / name) << name;
+        TfrxReport r;
+        AddTapePage(r, 9, 40, "A");
+        AddTapePage(r, 9, 45, "B");
+        c.Setup(r, dir);
+        const auto before = Snapshot(dir);
+        std::string message;
+        {
+            std::optional<TFileSizeLimit> limit;
+            if (c.FileSizeLimit) limit.emplace(c.FileSizeLimit);
+            try {
+                ExportPng(r, dir.Str());
+            } catch (const EReportError& e) {
+                message = e.what();
+            }
+        }
+        std::string want = c.Error;
+        want.replace(want.find("<dir>"), 5, dir.Str());
+        EXPECT_EQ(message, want);
+        EXPECT_EQ(Snapshot(dir), before);
+    }
 }
 
 TEST(ReportExport, CellsWithImpossibleNumbersDoNotSpoilTheDocument) {

@@ -1,0 +1,95 @@
+// quillmark-batch writing to targets that are no plain files: devices in a
+// mount namespace of the test's own (tests/fixtures/private-devices.sh), a
+// full disk, stdout. Links, FIFOs, odd modes and long names are in
+// tests/core/test_report_export.cpp.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/BatchRun.h"
+
+namespace {
+
+using namespace batchtest;
+
+const std::string kDevices = std::string(QM_FIXTURES) + "/private-devices.sh";
+
+// Runs a shell script in a private mount namespace where dir is a 256 KiB
+// tmpfs with the devices null and full; the script gets the batch tool as
+// $1 and the folder as $2, and its stderr goes to its stdout.
+TResult InPrivateMounts(const fs::path& dir, const std::string& script) {
+    return Spawn({kDevices, dir.string(), "256k", "sh", "-c", "exec 2>&1\n" + script, "sh", QM_BATCH_EXE, dir.string()});
+}
+
+TEST(ExportTargets, DevicesAreWrittenInPlaceAndAFullDiskKeepsTheOldFiles) {
+    TempDir probeDir;
+    const TResult probe = Spawn({kDevices, probeDir.Path().string(), "64k", "true"});
+    if (probe.Code != 0)
+        GTEST_SKIP() << "cannot make a private mount namespace with device nodes here (needs root: unshare -m, "
+                        "mount, mknod): "
+                     << probe.Err;
+
+    // A job of 200 labels: about 1.5 MB of PNG files, 150 KB of PDF.
+    const std::string labels = "$(seq -f 'CBG-KBTX-OFSO-%04g' 200)";
+    struct TCase {
+        const char* What;
+        std::string Script;
+        std::string Out;   // exact; "<dir>" stands for the folder
+    } cases[] = {
+        {"a null device takes the PDF and stays a device",
+         R"("$1" simple --pdf "$2/null" A; echo "rc=$?"; stat -c '%F %a %t,%T' "$2/null"; ls -A "$2")",
+         "rc=0\ncharacter special file 666 1,3\nfull\nnull\n"},
+        {"a full device says so",
+         R"("$1" simple --pdf "$2/full" A; echo "rc=$?"; stat -c '%F' "$2/full")",
+         "quillmark-batch: Cannot write \"<dir>/full\": No space left on device\nrc=1\ncharacter special file\n"},
+        {"a link to a device writes the device",
+         R"(ln -s full "$2/labels.pdf"; "$1" simple --pdf "$2/labels.pdf" A; echo "rc=$?"; readlink "$2/labels.pdf")",
+         "quillmark-batch: Cannot write \"<dir>/labels.pdf\": No space left on device\nrc=1\nfull\n"},
+        {"a PDF on a full disk leaves the old one",
+         R"(echo old > "$2/labels.pdf"; cat /dev/zero > "$2/filler" 2>/dev/null || true
+            "$1" simple --pdf "$2/labels.pdf" )" + labels + R"(; echo "rc=$?"; cat "$2/labels.pdf"; ls -A "$2")",
+         "quillmark-batch: Cannot write \"<dir>/labels.pdf\": No space left on device\nrc=1\nold\n"
+         "filler\nfull\nlabels.pdf\nnull\n"},
+        {"PNG files on a full disk: none of the job's, the old ones as they were",
+         R"(mkdir "$2/out"; echo old1 > "$2/out/label-0001.png"; echo old5 > "$2/out/label-0005.png"
+            echo mine > "$2/out/notes.txt"
+            msg=$("$1" simple --png "$2/out" )" + labels + R"( 2>&1); rc=$?
+            echo "$msg" | sed 's/label-[0-9]*\.png/label-N.png/'; echo "rc=$rc"
+            ls -A "$2/out"; cat "$2/out/label-0001.png" "$2/out/label-0005.png")",
+         "quillmark-batch: Cannot write \"<dir>/out/label-N.png\": No space left on device\nrc=1\n"
+         "label-0001.png\nlabel-0005.png\nnotes.txt\nold1\nold5\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TempDir dir;
+        const TResult r = InPrivateMounts(dir.Path(), c.Script);
+        std::string want = c.Out;
+        for (std::size_t at; (at = want.find("<dir>")) != std::string::npos;) want.replace(at, 5, dir.Path().string());
+        EXPECT_EQ(r.Out, want) << r.Err;
+        EXPECT_TRUE(fs::is_empty(dir.Path())) << "the tmpfs was the namespace's own";
+    }
+}
+
+TEST(ExportTargets, StdoutTakesThePdf) {
+    // stdout is a regular file here, as with "> labels.pdf". The link stands
+    // for /dev/stdout, which a faulty build would replace for the whole machine.
+    TempDir d;
+    const fs::path link = d.Path() / "stdout";
+    fs::create_symlink("/proc/self/fd/1", link);
+    for (const std::string& target : {std::string("-"), link.string()}) {
+        SCOPED_TRACE(target);
+        const TResult r = Batch({"simple", "--pdf", target, "A", "B"});
+        ASSERT_EQ(r.Code, 0) << r.Err;
+        EXPECT_TRUE(r.Out.starts_with("%PDF-") && r.Out.ends_with("%%EOF\n")) << r.Out.substr(0, 16);
+        EXPECT_EQ(r.Err, "");
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    // Never binary data to a terminal.
+    const TResult t = Spawn({"script", "-qec", std::string(QM_BATCH_EXE) + " simple --pdf - A", "/dev/null"});
+    EXPECT_EQ(t.Code, 1) << t.Out;
+    EXPECT_NE(t.Out.find("quillmark-batch: a PDF is not written to a terminal"), std::string::npos) << t.Out;
+    EXPECT_EQ(t.Out.find("%PDF"), std::string::npos);
+}
+
+} // namespace

@@ -218,10 +218,14 @@ public:
             FOwnFd = false;
             break;
         }
+        RefuseTerminal();
         FWriter.Attach(FFd);
     }
     // An open descriptor, left open.
-    TExportFile(int fd, std::string name) : FWhat(std::move(name)), FFd(fd), FOwnFd(false) { FWriter.Attach(fd); }
+    TExportFile(int fd, std::string name) : FWhat(std::move(name)), FFd(fd), FOwnFd(false) {
+        RefuseTerminal();
+        FWriter.Attach(fd);
+    }
     ~TExportFile() {
         if (FFd >= 0 && FOwnFd) ::close(FFd);
         if (!FTemp.empty()) unlink(FTemp.c_str());
@@ -258,6 +262,13 @@ public:
     }
 
 private:
+    // A PDF's bytes on a terminal would be taken for control sequences.
+    void RefuseTerminal() {
+        if (!FTemp.empty() || !isatty(FFd)) return;
+        if (FOwnFd) ::close(FFd);
+        FFd = -1;
+        throw EReportError("Cannot write " + FWhat + ": it is a terminal.");
+    }
     void Close() {
         const int fd = FFd;
         FFd = -1;

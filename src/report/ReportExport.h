@@ -10,7 +10,7 @@
 //   itself (a link to a folder is refused like the folder: "Is a directory");
 // - a device, a FIFO or an open file named through /proc (/dev/stdout,
 //   /dev/fd/N) is written in place, and its write errors are reported
-//   ("/dev/full": "No space left on device");
+//   ("/dev/full": "No space left on device"); a terminal is refused;
 // - a replaced file keeps its permission bits (mode & 0777), never a
 //   set-user-ID, set-group-ID or sticky bit; a new file gets the umask's mode.
 #pragma once

@@ -43,6 +43,10 @@ TEST(ExportTargets, DevicesAreWrittenInPlaceAndAFullDiskKeepsTheOldFiles) {
         {"a full device says so",
          R"("$1" simple --pdf "$2/full" A; echo "rc=$?"; stat -c '%F' "$2/full")",
          "quillmark-batch: Cannot write \"<dir>/full\": No space left on device\nrc=1\ncharacter special file\n"},
+        {"a terminal is refused",
+         R"(mknod "$2/tty" c 5 0; script -qec "'$1' simple --pdf '$2/tty' A" /dev/null | tr -d '\r'
+            stat -c '%F' "$2/tty")",
+         "quillmark-batch: Cannot write \"<dir>/tty\": it is a terminal.\ncharacter special file\n"},
         {"a link to a device writes the device",
          R"(ln -s full "$2/labels.pdf"; "$1" simple --pdf "$2/labels.pdf" A; echo "rc=$?"; readlink "$2/labels.pdf")",
          "quillmark-batch: Cannot write \"<dir>/labels.pdf\": No space left on device\nrc=1\nfull\n"},

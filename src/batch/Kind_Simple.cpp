@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "batch/BatchKinds.h"
-#include "labels/Labels.Pages.h"
+#include "labels/Simple.Labels.h"
 #include "report/Errors.h"
 #include "report/ReportModel.h"
 #include "report/Seam.h"
@@ -94,15 +94,7 @@ bool RunSimple(const TBatchRequest& req, TfrxReport& report) {
         Ui().ShowMessage("No label texts: give them as arguments or one per line on stdin");
         return false;
     }
-    report.Clear();
-    report.CheckRoomFor(texts.size());
-    for (const std::string& text : texts) {
-        if (size == 0)
-            AddTextLabel9mm(report, text, 16);
-        else
-            AddTextLabel12mm(report, text, 30);
-    }
-    report.ShowReport(true);
+    simple::Build(texts, size, report);
     return true;
 }
 

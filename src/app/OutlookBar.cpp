@@ -2,9 +2,62 @@
 
 #include "report/Errors.h"
 
+#include <gtk/gtk-a11y.h>
+
+// A side-bar page header: a button whose accessible object is expandable,
+// and expanded while its page is open (as an accordion's headers are), so
+// that a screen reader says which page is open.
+extern "C" {
+typedef struct { GtkButton Parent; } QmOutlookHeader;
+typedef struct { GtkButtonClass ParentClass; } QmOutlookHeaderClass;
+typedef struct { GtkButtonAccessible Parent; } QmOutlookHeaderAccessible;
+typedef struct { GtkButtonAccessibleClass ParentClass; } QmOutlookHeaderAccessibleClass;
+}
+
 namespace qm {
 
 namespace {
+
+constexpr const char* kOpenKey = "qm-outlook-open";
+constexpr const char* kCaptionTipKey = "qm-caption-tooltip";
+constexpr const char* kCaptionWatchKey = "qm-caption-watch";
+
+G_DEFINE_TYPE(QmOutlookHeaderAccessible, qm_outlook_header_accessible, GTK_TYPE_BUTTON_ACCESSIBLE)
+
+AtkStateSet* HeaderRefStateSet(AtkObject* accessible) {
+    AtkStateSet* states = ATK_OBJECT_CLASS(qm_outlook_header_accessible_parent_class)->ref_state_set(accessible);
+    if (GtkWidget* w = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible))) {
+        atk_state_set_add_state(states, ATK_STATE_EXPANDABLE);
+        if (g_object_get_data(G_OBJECT(w), kOpenKey)) atk_state_set_add_state(states, ATK_STATE_EXPANDED);
+    }
+    return states;
+}
+
+void qm_outlook_header_accessible_class_init(QmOutlookHeaderAccessibleClass* klass) {
+    ATK_OBJECT_CLASS(klass)->ref_state_set = HeaderRefStateSet;
+}
+void qm_outlook_header_accessible_init(QmOutlookHeaderAccessible*) {}
+
+G_DEFINE_TYPE(QmOutlookHeader, qm_outlook_header, GTK_TYPE_BUTTON)
+
+void qm_outlook_header_class_init(QmOutlookHeaderClass* klass) {
+    gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), qm_outlook_header_accessible_get_type());
+}
+void qm_outlook_header_init(QmOutlookHeader*) {}
+
+// Shows a cut caption in full as the tooltip, and takes that tooltip away
+// again once the caption fits.
+void ShowCutCaption(Gtk::Button& button, Gtk::Label& label) {
+    const bool cut = label.get_layout() && label.get_layout()->is_ellipsized();
+    const bool ours = button.get_data(kCaptionTipKey) != nullptr;
+    if (cut && (ours || !button.get_has_tooltip())) {
+        if (button.get_tooltip_text() != label.get_text()) button.set_tooltip_text(label.get_text());
+        button.set_data(kCaptionTipKey, GINT_TO_POINTER(1));
+    } else if (!cut && ours) {
+        button.set_has_tooltip(false);
+        button.set_data(kCaptionTipKey, nullptr);
+    }
+}
 
 void InstallStyle() {
     static bool done = false;
@@ -15,6 +68,7 @@ void InstallStyle() {
     css->load_from_data(
         "button.outlook-header { background-image: none; background-color: #6d7f99;"
         "  border-radius: 0; padding-left: 2px; padding-right: 2px; }"
+        "button.outlook-header.open { background-color: #5a6b84; }"
         "button.outlook-header.white-caption label { color: #ffffff; }"
         "button.outlook-header label { color: #10141a; }"
         ".outlook-page { background-color: #8a9bb3; }");
@@ -24,12 +78,20 @@ void InstallStyle() {
 
 } // namespace
 
+void TOutlookBar::RegisterTypes() { g_type_ensure(qm_outlook_header_get_type()); }
+
 void TOutlookBar::SetCaption(Gtk::Button& button, const std::string& caption) {
     button.set_label(caption);
     button.get_accessible()->set_name(caption);
     // a caption too long for the bar is cut with an ellipsis, not widening it
-    if (auto* label = dynamic_cast<Gtk::Label*>(button.get_child()))
+    if (auto* label = dynamic_cast<Gtk::Label*>(button.get_child())) {
         label->set_ellipsize(Pango::ELLIPSIZE_END);
+        if (!label->get_data(kCaptionWatchKey)) {
+            label->set_data(kCaptionWatchKey, GINT_TO_POINTER(1));
+            label->signal_size_allocate().connect(
+                [&button, label](Gtk::Allocation&) { ShowCutCaption(button, *label); }, true);
+        }
+    }
 }
 
 void TOutlookBar::get_preferred_width_vfunc(int& minimum, int& natural) const {
@@ -86,6 +148,12 @@ void TOutlookBar::SetActivePage(int index) {
         const bool open = static_cast<int>(i) == index;
         FPages[i].Content->set_visible(open);
         FPages[i].Content->set_vexpand(open);
+        Gtk::Button& header = *FPages[i].Header;
+        const bool was = header.get_data(kOpenKey) != nullptr;
+        header.set_data(kOpenKey, open ? GINT_TO_POINTER(1) : nullptr);
+        if (open) header.get_style_context()->add_class("open");
+        else header.get_style_context()->remove_class("open");
+        if (was != open) atk_object_notify_state_change(header.get_accessible()->gobj(), ATK_STATE_EXPANDED, open);
     }
 }
 

@@ -3,7 +3,9 @@
 // a header opens its page.
 //
 // The pages come from the layout: the bar is a vertical GtkBox whose children
-// are, in turn, a header GtkButton and a GtkBox holding that page's buttons.
+// are, in turn, a header button and a GtkBox holding that page's buttons. A
+// header is a QmOutlookHeader (a GtkButton that tells screen readers whether
+// its page is open: expandable, and expanded while open) or a plain GtkButton.
 // A header with the style class "white-caption" shows its caption in white.
 // Page buttons carry an action name ("main.act_Tails"), so clicking one runs
 // that action once.
@@ -30,11 +32,17 @@ public:
 
     TOutlookBar(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder);
 
+    // Registers QmOutlookHeader, so that a layout can use it; call before
+    // loading the layout.
+    static void RegisterTypes();
+
     const std::vector<TPage>& Pages() const { return FPages; }
     int ActivePage() const { return FActive; }
     void SetActivePage(int index);
 
-    // Sets a button's caption and its accessible name together.
+    // Sets a button's caption and its accessible name together. A caption
+    // that the bar cuts short (large text) shows in full as the button's
+    // tooltip, unless the button has a tooltip of its own.
     static void SetCaption(Gtk::Button& button, const std::string& caption);
 
 protected:

@@ -91,6 +91,17 @@ TMain::TMain(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder)
         throw Exception("The layout of TMain has no OutlookBar");
     LinkActions();
 
+    // The desktop entry's icon for every window of the program.
+    Gtk::Window::set_default_icon_name("org.quillmark.Quillmark");
+    // Ctrl+Q quits, as everywhere on the desktop; the menu shows it.
+    Gtk::MenuItem* exitItem = nullptr;
+    builder->get_widget("mnu_Exit", exitItem);
+    if (exitItem) {
+        auto accels = Gtk::AccelGroup::create();
+        add_accel_group(accels);
+        exitItem->add_accelerator("activate", accels, GDK_KEY_q, Gdk::CONTROL_MASK, Gtk::ACCEL_VISIBLE);
+    }
+
     Gtk::MenuItem* updates = nullptr;
     builder->get_widget("mnu_Updates", updates);
     if (updates)
@@ -107,7 +118,10 @@ TMain::~TMain() {
         Main = nullptr;
 }
 
-std::unique_ptr<TMain> TMain::Create() { return CreateForm<TMain>(kUnitName, kClassName); }
+std::unique_ptr<TMain> TMain::Create() {
+    TOutlookBar::RegisterTypes();
+    return CreateForm<TMain>(kUnitName, kClassName);
+}
 
 void TMain::CreateActions() {
     for (const TActionDef& d : kActions) {

@@ -2,6 +2,7 @@
 
 #include "app/GtkSeam.h"
 #include "dialogs/Controls.h"
+#include "dialogs/AccessibleNames.h"
 
 namespace qm {
 
@@ -30,6 +31,8 @@ TDialogForm::TDialogForm(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& 
     set_position(Gtk::WIN_POS_CENTER);
     // Every edit of a label dialog prints as one line of a label.
     MakeEntriesSingleLine(*this);
+    // Screen readers name every edit by its caption, whatever the dialog.
+    signal_show().connect([this] { NameControlsByCaptions(*this); });
 }
 
 Gtk::Widget& TDialogForm::Control(const std::string& name) const {

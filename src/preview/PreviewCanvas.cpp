@@ -86,9 +86,13 @@ void TPreviewCanvas::on_size_allocate(Gtk::Allocation& allocation) {
     UpdateAdjustments();
 }
 
-double TPreviewCanvas::OffsetX() const {
-    const double cw = FLayout.ContentWidth(), vw = ViewWidth();
-    return cw < vw ? (vw - cw) / 2 : -FHAdj->get_value();
+bool TPreviewCanvas::PageWiderThanView(std::size_t page) const {
+    return FLayout.Width(page) + 2 * TPageLayout::kGap > ViewWidth();
+}
+
+double TPreviewCanvas::PageX(std::size_t page) const {
+    if (!PageWiderThanView(page)) return std::floor((ViewWidth() - FLayout.Width(page)) / 2);
+    return TPageLayout::kGap - FHAdj->get_value();
 }
 
 double TPreviewCanvas::OffsetY() const { return -FVAdj->get_value(); }
@@ -130,14 +134,8 @@ void TPreviewCanvas::ScrollToPage(std::size_t page) {
     if (page >= FLayout.Count()) return;
     const double y = FLayout.Top(page) - TPageLayout::kGap;
     FVAdj->set_value(std::clamp(y, 0.0, FVAdj->get_upper() - FVAdj->get_page_size()));
-    // Bring the page across into view too when it is wider than the view.
-    const double cw = FLayout.ContentWidth(), vw = ViewWidth();
-    if (cw > vw) {
-        const double x = FLayout.Left(page) - TPageLayout::kGap;
-        const double h = FHAdj->get_value();
-        if (x < h || FLayout.Left(page) + FLayout.Width(page) > h + vw)
-            FHAdj->set_value(std::clamp(x, 0.0, cw - vw));
-    }
+    // A page wider than the view is shown from its start.
+    if (PageWiderThanView(page)) FHAdj->set_value(0);
 }
 
 std::size_t TPreviewCanvas::PageAtTop() const { return FLayout.PageAt(FVAdj->get_value()); }
@@ -146,7 +144,7 @@ Gdk::Rectangle TPreviewCanvas::PageRect(std::size_t page) const {
     if (page >= FLayout.Count()) return {};
     // Far away in a long report at a high zoom a page lies beyond what an int holds.
     auto pixels = [](double v) { return static_cast<int>(std::clamp(std::round(v), -1e9, 1e9)); };
-    return Gdk::Rectangle(pixels(std::floor(OffsetX() + FLayout.Left(page))),
+    return Gdk::Rectangle(pixels(std::floor(PageX(page))),
                           pixels(std::floor(OffsetY() + FLayout.Top(page))), pixels(FLayout.Width(page)),
                           pixels(FLayout.Height(page)));
 }
@@ -192,7 +190,7 @@ void TPreviewCanvas::DrawView(const Cairo::RefPtr<Cairo::Context>& cr, double x0
         return;
     }
 
-    const double ox = OffsetX(), oy = OffsetY();
+    const double oy = OffsetY();
     // A page's shadow reaches a few pixels below and to the right of it.
     constexpr double kShadow = 3;
     const auto [first, last] = FLayout.PagesIn(y0 - oy - kShadow, y1 - oy);
@@ -203,7 +201,7 @@ void TPreviewCanvas::DrawView(const Cairo::RefPtr<Cairo::Context>& cr, double x0
     opt.PaintPaper = true;
     opt.Highlight = FHighlight;
     for (std::size_t i = first; i < last; ++i) {
-        const double x = std::round(ox + FLayout.Left(i)), y = std::round(oy + FLayout.Top(i));
+        const double x = std::round(PageX(i)), y = std::round(oy + FLayout.Top(i));
         const double w = FLayout.Width(i), h = FLayout.Height(i);
         if (x > x1 || x + w + kShadow < x0) continue;   // off to the side
 

@@ -18,9 +18,10 @@ namespace qm {
 class TfrxReport;
 
 // Where each page sits at a zoom, in pixels of the canvas's content: pages
-// one below the other with a gap above, between and below them, each centred
-// across the widest one. Zoom 1.0 shows a page at its real size on a 96 dpi
-// screen (one report unit to one pixel).
+// one below the other with a gap above, between and below them. Across, the
+// canvas places each page on its own (TPreviewCanvas::PageX), so the content
+// is only as wide as the widest page needs. Zoom 1.0 shows a page at its real
+// size on a 96 dpi screen (one report unit to one pixel).
 class TPageLayout {
 public:
     static constexpr double kGap = 16;   // px around and between pages
@@ -30,7 +31,6 @@ public:
     std::size_t Count() const { return FTop.size(); }
     double Top(std::size_t i) const { return FTop[i]; }
     double Bottom(std::size_t i) const { return FBottom[i]; }
-    double Left(std::size_t i) const { return (FContentWidth - FWidth[i]) / 2; }
     double Width(std::size_t i) const { return FWidth[i]; }
     double Height(std::size_t i) const { return FBottom[i] - FTop[i]; }
     double ContentWidth() const { return FContentWidth; }
@@ -78,6 +78,13 @@ public:
     std::size_t PageAtTop() const;
     // A page's rectangle in widget coordinates at the current scroll position.
     Gdk::Rectangle PageRect(std::size_t page) const;
+    // The widget x of a page's left edge. A page that fits across the view
+    // stands in its middle, wherever the view is scrolled across; a wider one
+    // starts one gap from the content's left edge and scrolls. A label metres
+    // long thus never pushes the others out of sight.
+    double PageX(std::size_t page) const;
+    // True when the page is wider than the view (it scrolls across).
+    bool PageWiderThanView(std::size_t page) const;
 
     // The page marked as current (drawn with a coloured frame).
     void SetCurrent(std::size_t page);
@@ -111,7 +118,6 @@ protected:
 
 private:
     void UpdateAdjustments();
-    double OffsetX() const;   // widget x of content x 0
     double OffsetY() const;   // widget y of content y 0
     void ScrollBy(double dx, double dy);
 

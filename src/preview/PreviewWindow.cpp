@@ -2,14 +2,20 @@
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
+#include <gtkmm/accellabel.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/separator.h>
 #include <glibmm/main.h>
 #include <glibmm/miscutils.h>
 #include <glibmm/fileutils.h>
+#include <glibmm/markup.h>
+
+#include <gtk/gtkunixprint.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -32,8 +38,10 @@ constexpr double kPngDpi = 300;
 
 struct TOutlineColumns : Gtk::TreeModelColumnRecord {
     Gtk::TreeModelColumn<unsigned> Index;
+    Gtk::TreeModelColumn<Glib::ustring> Number;
     Gtk::TreeModelColumn<Glib::ustring> Text;
-    TOutlineColumns() { add(Index); add(Text); }
+    Gtk::TreeModelColumn<Glib::ustring> Tooltip;
+    TOutlineColumns() { add(Index); add(Number); add(Text); add(Tooltip); }
 };
 
 const TOutlineColumns& OutlineColumns() {
@@ -53,6 +61,44 @@ std::string Fold(const std::string& text) {
     return result;
 }
 
+// Valid UTF-8 (cell texts are not checked when they are set).
+std::string ValidUtf8(const std::string& text) {
+    gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
+    std::string result(valid);
+    g_free(valid);
+    return result;
+}
+
+// A page's label text on one line: the cells' texts in order, line breaks
+// and runs of blanks made single blanks, joined by " / ".
+std::string PageText(const TfrxReportPage& page) {
+    std::string text;
+    for (const auto& memo : page.Memos()) {
+        std::string cell;
+        bool blank = false;
+        for (char c : ValidUtf8(memo->Text)) {
+            const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+            if (space) {
+                blank = !cell.empty();
+                continue;
+            }
+            if (blank) cell += ' ';
+            blank = false;
+            cell += c;
+        }
+        if (cell.empty()) continue;
+        if (!text.empty()) text += " / ";
+        text += cell;
+    }
+    return text;
+}
+
+std::string PageSizeText(const TfrxReportPage& page) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f × %.1f mm", page.PaperWidth, page.PaperHeight);
+    return text;
+}
+
 bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
     if (s.size() < suffix.size()) return false;
     return std::equal(suffix.rbegin(), suffix.rend(), s.rbegin(),
@@ -61,6 +107,33 @@ bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
 }
 
 } // namespace
+
+const char* const TPreviewWindow::kNoPrinterText =
+    "No printer is set up, so the print dialog offers only Print to File. To add your label printer, "
+    "open the system's printer settings (Settings › Printers, or the CUPS page http://localhost:631) "
+    "and add it there, then open the preview again. Export (PDF, PNG) and Print to File work without one.";
+
+// The question to the print system, which answers from the main loop. The
+// window may close before the answer comes: it then cuts the tie.
+struct TPreviewWindow::TPrinterProbe {
+    TPreviewWindow* Owner = nullptr;
+    bool Found = false;
+
+    static gboolean OnPrinter(GtkPrinter* printer, gpointer data) {
+        auto* probe = static_cast<TPrinterProbe*>(data);
+        if (!gtk_printer_is_virtual(printer)) probe->Found = true;   // "Print to File" is virtual
+        return probe->Found;   // one real printer is enough
+    }
+    static void OnDone(gpointer data) {
+        auto* probe = static_cast<TPrinterProbe*>(data);
+        if (TPreviewWindow* w = probe->Owner) {
+            w->FPrinterProbe = nullptr;
+            w->FPrinterCheckDone = true;
+            if (!probe->Found) w->FPrinterBar.show();
+        }
+        delete probe;
+    }
+};
 
 TPreviewWindow::TPreviewWindow(TfrxReport& report, Gtk::Window* parent)
     : FReport(report),
@@ -89,16 +162,26 @@ TPreviewWindow::TPreviewWindow(TfrxReport& report, Gtk::Window* parent)
     maximize();
 
     BuildToolbar();
+    BuildPrinterBar();
 
     FOutlineStore = Gtk::ListStore::create(OutlineColumns());
     FOutline.set_model(FOutlineStore);
-    FOutline.append_column("Page", OutlineColumns().Text);
+    FOutline.append_column("Page", OutlineColumns().Number);
+    if (auto* cell = dynamic_cast<Gtk::CellRendererText*>(FOutline.get_column_cell_renderer(0))) {
+        cell->property_xalign() = 1.0;
+        cell->property_foreground() = "#666666";
+    }
+    const int text = FOutline.append_column("Label", OutlineColumns().Text) - 1;
+    if (auto* cell = dynamic_cast<Gtk::CellRendererText*>(FOutline.get_column_cell_renderer(text)))
+        cell->property_ellipsize() = Pango::ELLIPSIZE_END;
+    FOutline.get_column(text)->set_expand(true);
+    FOutline.set_tooltip_column(3);
     FOutline.set_headers_visible(false);
     FOutline.set_enable_search(false);
     FOutline.get_selection()->signal_changed().connect(sigc::mem_fun(*this, &TPreviewWindow::OnOutlineSelection));
     FOutlineScroll.add(FOutline);
     FOutlineScroll.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    FOutlineScroll.set_size_request(220, -1);
+    FOutlineScroll.set_size_request(240, -1);
     FOutlineScroll.set_no_show_all(true);
 
     FCanvas.get_accessible()->set_name("Pages");
@@ -110,6 +193,7 @@ TPreviewWindow::TPreviewWindow(TfrxReport& report, Gtk::Window* parent)
     FPaned.pack2(FViewColumn, true, false);
 
     FRoot.pack_start(FToolbar, false, false);
+    FRoot.pack_start(FPrinterBar, false, false);
     FRoot.pack_start(FPaned, true, true);
     add(FRoot);
 
@@ -128,12 +212,16 @@ TPreviewWindow::TPreviewWindow(TfrxReport& report, Gtk::Window* parent)
     // The arrow keys scroll the pages from the start.
     FCanvas.grab_focus();
     UpdateState();
+    CheckPrinters();
 }
 
-TPreviewWindow::~TPreviewWindow() = default;
+TPreviewWindow::~TPreviewWindow() {
+    if (FPrinterProbe) FPrinterProbe->Owner = nullptr;
+    remove_mnemonic(GDK_KEY_z, FZoomMenu);
+}
 
-Gtk::Button& TPreviewWindow::AddButton(Gtk::Box& box, Gtk::Button& button, const char* icon,
-                                       const std::string& label, const std::string& tooltip) {
+Gtk::Button& TPreviewWindow::AddButton(Gtk::Button& button, const char* icon, const std::string& label,
+                                       const std::string& tooltip) {
     if (!label.empty()) {
         button.set_label(label);
         button.set_use_underline(true);
@@ -147,19 +235,21 @@ Gtk::Button& TPreviewWindow::AddButton(Gtk::Box& box, Gtk::Button& button, const
     if (label.empty()) button.get_accessible()->set_name(tooltip);
     button.set_relief(Gtk::RELIEF_NONE);
     button.set_focus_on_click(false);
-    box.pack_start(button, false, false);
+    FToolbar.pack_start(button, false, false);
     return button;
 }
 
 void TPreviewWindow::AddMenu(Gtk::MenuButton& button, Gtk::Menu& menu, const std::string& tooltip,
-                             std::initializer_list<std::pair<const char*, std::function<void()>>> items) {
+                             std::initializer_list<TMenuItem> items) {
     button.set_use_underline(true);
     button.set_relief(Gtk::RELIEF_NONE);
     button.set_focus_on_click(false);
     button.set_tooltip_text(tooltip);
-    for (const auto& [label, action] : items) {
-        auto* item = Gtk::make_managed<Gtk::MenuItem>(label, true);
-        item->signal_activate().connect(action);
+    for (const TMenuItem& i : items) {
+        auto* item = Gtk::make_managed<Gtk::MenuItem>(i.Label, true);
+        item->signal_activate().connect(i.Action);
+        if (auto* label = dynamic_cast<Gtk::AccelLabel*>(item->get_child()); label && i.AccelKey)
+            label->set_accel(i.AccelKey, Gdk::ModifierType(0));
         menu.append(*item);
     }
     menu.show_all();
@@ -167,44 +257,72 @@ void TPreviewWindow::AddMenu(Gtk::MenuButton& button, Gtk::Menu& menu, const std
     FToolbar.pack_start(button, false, false);
 }
 
+void TPreviewWindow::AddSeparator() {
+    auto* s = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_VERTICAL);
+    FToolbar.pack_start(*s, false, false, 1);
+}
+
+// The toolbar, left to right: the report as a whole (print, export),
+// navigator, zoom, find, outline; Close at the far end. Only Print, Export,
+// Outline and Close carry text, so that the row fits a screen 1024 pixels
+// wide with room to spare for more file commands.
 void TPreviewWindow::BuildToolbar() {
-    auto separator = [this] {
-        auto* s = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_VERTICAL);
-        FToolbar.pack_start(*s, false, false, 1);
-    };
     FToolbar.set_border_width(2);
+    // Icon buttons a little narrower than the theme makes them.
+    static const Glib::RefPtr<Gtk::CssProvider> css = [] {
+        auto p = Gtk::CssProvider::create();
+        p->load_from_data(".preview-toolbar button.image-button { padding-left: 3px; padding-right: 3px; }");
+        return p;
+    }();
+    FToolbar.get_style_context()->add_class("preview-toolbar");
+    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
-    AddButton(FToolbar, FPrint, "document-print", "_Print", "Print the report (Ctrl+P)")
+    // ---- the report as a whole
+    AddButton(FPrint, "document-print", "_Print", "Print the report (Ctrl+P)")
         .signal_clicked().connect([this] { Print(); });
-    AddButton(FToolbar, FPageSetup, "document-page-setup", "Page set_up", "Paper and printer options for the next print")
-        .signal_clicked().connect([this] { PageSetup(); });
-
     FExport.set_label("_Export");
     AddMenu(FExport, FExportMenu, "Save the report as PDF or as PNG images",
             {{"_PDF…", [this] { btn_ExportPdfClick(); }}, {"P_NG images…", [this] { btn_ExportPngClick(); }}});
-    separator();
+    AddSeparator();
 
-    AddButton(FToolbar, FFirst, "go-first", "", "First page (Home)").signal_clicked().connect([this] { GoFirst(); });
-    AddButton(FToolbar, FPrior, "go-previous", "", "Previous page (Page Up)").signal_clicked().connect([this] { GoPrior(); });
-    FNavigator.set_width_chars(15);
-    FToolbar.pack_start(FNavigator, false, false);
-    AddButton(FToolbar, FNext, "go-next", "", "Next page (Page Down)").signal_clicked().connect([this] { GoNext(); });
-    AddButton(FToolbar, FLast, "go-last", "", "Last page (End)").signal_clicked().connect([this] { GoLast(); });
-    separator();
+    // ---- navigator: the page counter takes a typed page number
+    AddButton(FFirst, "go-first", "", "First page (Home)").signal_clicked().connect([this] { GoFirst(); });
+    AddButton(FPrior, "go-previous", "", "Previous page (Page Up)").signal_clicked().connect([this] { GoPrior(); });
+    FPageEntry.set_width_chars(4);
+    FPageEntry.set_max_width_chars(6);
+    FPageEntry.set_alignment(Gtk::ALIGN_END);
+    FPageEntry.set_input_purpose(Gtk::INPUT_PURPOSE_DIGITS);
+    FPageEntry.set_tooltip_text("Page number: type one and press Enter to go there");
+    FPageEntry.get_accessible()->set_name("Page number");
+    FPageEntry.signal_activate().connect([this] { GoToTypedPage(); });
+    FPageEntry.signal_focus_out_event().connect([this](GdkEventFocus*) { UpdateState(); return false; }, false);
+    FToolbar.pack_start(FPageEntry, false, false);
+    FPageTotal.set_margin_start(4);
+    FPageTotal.set_margin_end(2);
+    FToolbar.pack_start(FPageTotal, false, false);
+    AddButton(FNext, "go-next", "", "Next page (Page Down)").signal_clicked().connect([this] { GoNext(); });
+    AddButton(FLast, "go-last", "", "Last page (End)").signal_clicked().connect([this] { GoLast(); });
+    AddSeparator();
 
-    AddButton(FToolbar, FZoomOut, "zoom-out", "", "Zoom out (-)").signal_clicked().connect([this] { ZoomOut(); });
-    AddMenu(FZoomMenu, FZoomItems, "Zoom",
-            {{"Zoom _in", [this] { ZoomIn(); }},
-             {"Zoom _out", [this] { ZoomOut(); }},
+    // ---- zoom: the menu button shows only the zoom; Alt+Z opens it
+    AddButton(FZoomOut, "zoom-out", "", "Zoom out (-)").signal_clicked().connect([this] { ZoomOut(); });
+    AddMenu(FZoomMenu, FZoomItems, "Zoom (Alt+Z)",
+            {{"Zoom _in", [this] { ZoomIn(); }, GDK_KEY_plus},
+             {"Zoom _out", [this] { ZoomOut(); }, GDK_KEY_minus},
              {"_100 %", [this] { ZoomActualSize(); }},
              {"Page _width", [this] { ZoomPageWidth(); }},
              {"W_hole page", [this] { ZoomWholePage(); }}});
-    AddButton(FToolbar, FZoomIn, "zoom-in", "", "Zoom in (+)").signal_clicked().connect([this] { ZoomIn(); });
-    separator();
+    FZoomMenu.set_use_underline(false);
+    add_mnemonic(GDK_KEY_z, FZoomMenu);
+    AddButton(FZoomIn, "zoom-in", "", "Zoom in (+)").signal_clicked().connect([this] { ZoomIn(); });
+    AddSeparator();
 
+    // ---- find
     FSearch.set_placeholder_text("Find");
-    FSearch.set_tooltip_text("Find text in the labels (Ctrl+F)");
-    FSearch.set_width_chars(14);
+    FSearch.set_tooltip_text("Find text in the labels (Ctrl+F; Escape leaves the search)");
+    // Narrower than its natural 14 characters only when the window is.
+    FSearch.set_width_chars(6);
+    FSearch.set_max_width_chars(14);
     FSearch.get_accessible()->set_name("Find");
     FSearch.signal_search_changed().connect(sigc::mem_fun(*this, &TPreviewWindow::OnSearchChanged));
     FSearch.signal_activate().connect([this] {
@@ -214,12 +332,14 @@ void TPreviewWindow::BuildToolbar() {
     FSearch.signal_next_match().connect([this] { FindNext(); });
     FSearch.signal_previous_match().connect([this] { FindPrior(); });
     FToolbar.pack_start(FSearch, false, false);
-    AddButton(FToolbar, FFindPrior, "go-up", "", "Previous hit (Shift+Enter)").signal_clicked().connect([this] { FindPrior(); });
-    AddButton(FToolbar, FFindNext, "go-down", "", "Next hit (Enter)").signal_clicked().connect([this] { FindNext(); });
-    FFindStatus.set_width_chars(9);
+    AddButton(FFindPrior, "go-up", "", "Previous hit (Shift+Enter)").signal_clicked().connect([this] { FindPrior(); });
+    AddButton(FFindNext, "go-down", "", "Next hit (Enter)").signal_clicked().connect([this] { FindNext(); });
+    FFindStatus.set_width_chars(7);
+    FFindStatus.set_xalign(0);
     FToolbar.pack_start(FFindStatus, false, false);
-    separator();
+    AddSeparator();
 
+    // ---- outline
     FOutlineButton.set_label("Ou_tline");
     FOutlineButton.set_use_underline(true);
     FOutlineButton.set_relief(Gtk::RELIEF_NONE);
@@ -230,9 +350,32 @@ void TPreviewWindow::BuildToolbar() {
 
     FClose.set_label("_Close");
     FClose.set_use_underline(true);
-    FClose.set_tooltip_text("Close the preview (Escape)");
+    FClose.set_tooltip_text("Close the preview (Escape, Ctrl+W)");
     FClose.signal_clicked().connect([this] { Close(); });
     FToolbar.pack_end(FClose, false, false);
+}
+
+void TPreviewWindow::BuildPrinterBar() {
+    FPrinterBar.set_message_type(Gtk::MESSAGE_WARNING);
+    FPrinterBar.set_show_close_button(true);
+    FPrinterBar.signal_response().connect([this](int) { FPrinterBar.hide(); });
+    FPrinterNotice.set_text(kNoPrinterText);
+    FPrinterNotice.set_line_wrap(true);
+    FPrinterNotice.set_xalign(0);
+    // As wide as the window lets it be, not as wide as the text would like.
+    FPrinterNotice.set_width_chars(20);
+    FPrinterNotice.set_max_width_chars(120);
+    FPrinterNotice.set_selectable(true);
+    FPrinterNotice.set_can_focus(false);
+    if (auto* area = dynamic_cast<Gtk::Container*>(FPrinterBar.get_content_area())) area->add(FPrinterNotice);
+    FPrinterNotice.show();
+    FPrinterBar.set_no_show_all(true);
+}
+
+void TPreviewWindow::CheckPrinters() {
+    // The answer may come at once, from inside the call.
+    FPrinterProbe = new TPrinterProbe{this};
+    gtk_enumerate_printers(&TPrinterProbe::OnPrinter, FPrinterProbe, &TPrinterProbe::OnDone, FALSE);
 }
 
 void TPreviewWindow::Run() {
@@ -263,18 +406,31 @@ std::string TPreviewWindow::NavigatorText() const {
 
 void TPreviewWindow::UpdateState() {
     const std::size_t n = PageCount();
-    FNavigator.set_text(NavigatorText());
+    // The counter shows the current page unless the user is typing into it.
+    if (!FPageEntry.has_focus()) FPageEntry.set_text(n ? std::to_string(FCurrent + 1) : "");
+    FPageEntry.set_sensitive(n > 1);
+    FPageTotal.set_text(n ? "of " + std::to_string(n) : "No pages");
+    FPageTotal.get_accessible()->set_name(NavigatorText());
     FFirst.set_sensitive(FCurrent > 0);
     FPrior.set_sensitive(FCurrent > 0);
     FNext.set_sensitive(FCurrent + 1 < n);
     FLast.set_sensitive(FCurrent + 1 < n);
     FPrint.set_sensitive(n > 0);
     FExport.set_sensitive(n > 0);
-    FZoomMenu.set_label("_Zoom " + std::to_string(static_cast<long>(std::lround(Zoom() * 100))) + " %");
+    const std::string percent = std::to_string(static_cast<long>(std::lround(Zoom() * 100))) + " %";
+    FZoomMenu.set_label(percent);
+    FZoomMenu.get_accessible()->set_name("Zoom " + percent);
     FZoomOut.set_sensitive(Zoom() > TPreviewCanvas::kMinZoom * 1.0001);
     FZoomIn.set_sensitive(Zoom() < TPreviewCanvas::kMaxZoom * 0.9999);
     FFindPrior.set_sensitive(!FHits.empty());
     FFindNext.set_sensitive(!FHits.empty());
+    if (!FHits.empty()) {
+        const auto it = std::lower_bound(FHits.begin(), FHits.end(), FCurrent);
+        const std::string total = std::to_string(FHits.size());
+        FFindStatus.set_text(it != FHits.end() && *it == FCurrent
+                                 ? std::to_string(it - FHits.begin() + 1) + " of " + total
+                                 : total + " found");
+    }
 
     if (FOutlineBuilt && FCurrent < n) {
         FSyncing = true;
@@ -312,6 +468,25 @@ void TPreviewWindow::GoPrior() { SetCurrent(FCurrent > 0 ? FCurrent - 1 : 0, tru
 void TPreviewWindow::GoNext() { SetCurrent(FCurrent + 1, true); }
 void TPreviewWindow::GoLast() { SetCurrent(PageCount() ? PageCount() - 1 : 0, true); }
 void TPreviewWindow::GoToPage(std::size_t page) { SetCurrent(page, true); }
+
+bool TPreviewWindow::GoToTypedPage() {
+    const std::string text = FPageEntry.get_text();
+    const char* first = text.data();
+    const char* last = first + text.size();
+    while (first < last && *first == ' ') ++first;
+    while (last > first && last[-1] == ' ') --last;
+    unsigned long page = 0;
+    const auto [end, ec] = std::from_chars(first, last, page);
+    const bool ok = ec == std::errc() && end == last && page >= 1 && page <= PageCount();
+    if (ok) {
+        SetCurrent(page - 1, true);
+    } else {
+        FPageEntry.error_bell();
+    }
+    FPageEntry.set_text(PageCount() ? std::to_string(FCurrent + 1) : "");
+    FPageEntry.select_region(0, -1);
+    return ok;
+}
 
 // ---------------------------------------------------------------- zoom
 
@@ -383,7 +558,6 @@ bool TPreviewWindow::Find(const std::string& text) {
         UpdateState();
         return false;
     }
-    FFindStatus.set_text("");
     auto it = std::lower_bound(FHits.begin(), FHits.end(), FCurrent);
     SetCurrent(it != FHits.end() ? *it : FHits.front(), true);
     return true;
@@ -407,9 +581,19 @@ void TPreviewWindow::OnSearchChanged() { Find(FSearch.get_text()); }
 
 std::string TPreviewWindow::OutlineEntry(const TfrxReport& report, std::size_t page) {
     const TfrxReportPage& p = report.Page(page);
-    char text[96];
-    std::snprintf(text, sizeof text, "Page %zu (%.1f × %.1f mm)", page + 1, p.PaperWidth, p.PaperHeight);
-    return text;
+    std::string text = PageText(p);
+    if (text.empty()) return "Page " + std::to_string(page + 1) + " · " + PageSizeText(p);
+    if (g_utf8_strlen(text.c_str(), -1) > static_cast<glong>(kOutlineTextChars)) {
+        const char* cut = g_utf8_offset_to_pointer(text.c_str(), kOutlineTextChars - 1);
+        text = text.substr(0, static_cast<std::size_t>(cut - text.c_str())) + "…";
+    }
+    return text + " · " + PageSizeText(p);
+}
+
+std::string TPreviewWindow::OutlineTooltip(const TfrxReport& report, std::size_t page) {
+    const TfrxReportPage& p = report.Page(page);
+    const std::string text = PageText(p);
+    return "Page " + std::to_string(page + 1) + " (" + PageSizeText(p) + ")" + (text.empty() ? "" : ": " + text);
 }
 
 std::vector<std::string> TPreviewWindow::OutlineEntries() const {
@@ -427,7 +611,9 @@ void TPreviewWindow::BuildOutline() {
     for (std::size_t i = 0; i < PageCount(); ++i) {
         auto row = *FOutlineStore->append();
         row[OutlineColumns().Index] = static_cast<unsigned>(i);
+        row[OutlineColumns().Number] = std::to_string(i + 1);
         row[OutlineColumns().Text] = OutlineEntry(FReport, i);
+        row[OutlineColumns().Tooltip] = Glib::Markup::escape_text(OutlineTooltip(FReport, i));
     }
     FOutline.set_model(FOutlineStore);
     FSyncing = false;
@@ -484,6 +670,7 @@ void TPreviewWindow::btn_ExportPdfClick() {
     dialog.add_button("_Export", Gtk::RESPONSE_ACCEPT);
     dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
     dialog.set_do_overwrite_confirmation(true);
+    dialog.set_current_folder(Glib::get_current_dir());
     dialog.set_current_name("labels.pdf");
     auto filter = Gtk::FileFilter::create();
     filter->set_name("PDF documents");
@@ -509,6 +696,10 @@ void TPreviewWindow::btn_ExportPngClick() {
     dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
     dialog.add_button("_Export", Gtk::RESPONSE_ACCEPT);
     dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
+    // In the working folder, which is then the chosen one: Export writes
+    // there at once, and a path typed there (starting with "/" or "~") is
+    // taken with Enter.
+    dialog.set_current_folder(Glib::get_current_dir());
     if (dialog.run() != Gtk::RESPONSE_ACCEPT) return;
     const std::string dir = dialog.get_filename();
     dialog.hide();
@@ -526,10 +717,8 @@ void TPreviewWindow::btn_ExportPngClick() {
 
 void TPreviewWindow::Print() {
     if (PageCount() == 0) return;
-    PrintFromPreview(FReport, this);
+    PrintFromPreview(FReport, this, FCurrent);
 }
-
-void TPreviewWindow::PageSetup() { PageSetupFromPreview(this); }
 
 // ---------------------------------------------------------------- keyboard
 
@@ -538,7 +727,16 @@ bool TPreviewWindow::on_key_press_event(GdkEventKey* event) {
     const bool ctrl = state == GDK_CONTROL_MASK;
     const guint key = gdk_keyval_to_lower(event->keyval);
 
+    Gtk::Widget* focus = get_focus();
+    const bool inEntry = focus == &FSearch || focus == &FPageEntry;
     if (event->keyval == GDK_KEY_Escape && state == 0) {
+        // Escape first leaves the find field (cleared) or the page counter;
+        // outside them it closes the preview.
+        if (inEntry) LeaveEntry(focus == &FSearch);
+        else Close();
+        return true;
+    }
+    if (ctrl && key == GDK_KEY_w) {
         Close();
         return true;
     }
@@ -550,9 +748,9 @@ bool TPreviewWindow::on_key_press_event(GdkEventKey* event) {
         Print();
         return true;
     }
-    const bool inSearch = get_focus() == &FSearch;
-    if (inSearch) {
-        if ((event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) && state == GDK_SHIFT_MASK) {
+    if (inEntry) {
+        if (focus == &FSearch && (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) &&
+            state == GDK_SHIFT_MASK) {
             FindPrior();
             return true;
         }
@@ -570,7 +768,16 @@ bool TPreviewWindow::on_key_press_event(GdkEventKey* event) {
         default: break;
         }
     }
-    return !inSearch && Gtk::Window::on_key_press_event(event);
+    return !inEntry && Gtk::Window::on_key_press_event(event);
+}
+
+void TPreviewWindow::LeaveEntry(bool clearSearch) {
+    if (clearSearch) {
+        FSearch.set_text("");
+        Find("");
+    }
+    FCanvas.grab_focus();
+    UpdateState();
 }
 
 // ---------------------------------------------------------------- entry point

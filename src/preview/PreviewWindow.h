@@ -1,10 +1,13 @@
 // The report preview: modal, maximised, 100 % zoom, pages as paper on a grey
-// background; navigator, zoom, find, outline, export to PDF and PNG, print and
-// page setup. Only visible pages are drawn.
+// background; navigator, zoom, find, outline, export to PDF and PNG, print.
+// Only visible pages are drawn. Labels print at their own paper sizes, so
+// there is no page setup: the printer's own options are in the print dialog.
 #pragma once
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/infobar.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/menu.h>
@@ -20,7 +23,6 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
-#include <utility>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,7 @@ public:
 
     // Shows the window and returns when it is closed (its own main loop).
     void Run();
-    // Closes the window (Close button, Escape).
+    // Closes the window (Close button, Escape, Ctrl+W).
     void Close();
 
     // ------------------------------------------------------------ navigator
@@ -49,7 +51,12 @@ public:
     void GoNext();
     void GoLast();
     void GoToPage(std::size_t page);
-    // "Page n of m", or "No pages" for an empty report.
+    // The page number typed into the page counter, as Enter there does: a
+    // number of no page is refused with the error bell and the counter shows
+    // the current page again. True when it moved there.
+    bool GoToTypedPage();
+    // "Page n of m", or "No pages" for an empty report: the counter as a
+    // screen reader reads it (the name of the "of m" label beside the entry).
     std::string NavigatorText() const;
 
     // ------------------------------------------------------------ zoom
@@ -67,36 +74,55 @@ public:
     // ------------------------------------------------------------ find
     // Looks for the text (case-insensitive) in the cells of all pages,
     // highlights the cells that contain it and moves to the first hit page
-    // from the current one on. False when nothing contains it.
+    // from the current one on. False when nothing contains it. Escape in the
+    // find field clears it and leaves it for the pages.
     bool Find(const std::string& text);
     // The next / previous page with a hit, round the end.
     void FindNext();
     void FindPrior();
     const std::vector<std::size_t>& FindHits() const { return FHits; }
-    // Empty, or "Not found" after a search without hits.
+    // What the search found: "2 of 3" (the current page is the second of
+    // three pages that hold the text), "3 found" when the current page holds
+    // none of them, "Not found", or empty when nothing is searched for.
     std::string FindStatusText() const { return FFindStatus.get_text(); }
 
     // ------------------------------------------------------------ outline
     void ShowOutline(bool show);
     bool OutlineShown() const { return FOutlineButton.get_active(); }
-    // "Page 1 (40.0 × 9.0 mm)" for every page, in order.
+    // One row per page, in order: its label text and its size,
+    // "ODF 1 / ODF 2 · 40.0 × 9.0 mm" (the cells' texts in order, joined by
+    // " / ", cut after kOutlineTextChars characters; "Page 3 · …" for a page
+    // without text). The row's tooltip holds the full text.
+    static constexpr std::size_t kOutlineTextChars = 60;
     std::vector<std::string> OutlineEntries() const;
     static std::string OutlineEntry(const TfrxReport& report, std::size_t page);
+    static std::string OutlineTooltip(const TfrxReport& report, std::size_t page);
 
     // ------------------------------------------------------------ export and print
     // What the export buttons do after their file chooser: a failure is shown
     // in a message box and the preview stays as it was. True on success.
     bool ExportPdfTo(const std::string& path);
     bool ExportPngTo(const std::string& dir);
-    // The export menu's items: a file chooser, then the export above.
+    // The export menu's items: a file chooser opened in the working folder,
+    // then the export above.
     void btn_ExportPdfClick();
     void btn_ExportPngClick();
     void Print();
-    void PageSetup();
+
+    // ------------------------------------------------------------ printers
+    // When the preview opens it asks the print system for its printers; with
+    // none set up a bar above the pages says so, how to add one, and that
+    // export and Print to File still work.
+    bool PrinterCheckDone() const { return FPrinterCheckDone; }
+    bool NoPrinterNoticeShown() const { return FPrinterBar.get_visible(); }
+    std::string NoPrinterNoticeText() const { return FPrinterNotice.get_text(); }
+    static const char* const kNoPrinterText;
 
     // ------------------------------------------------------------ for tests
     TPreviewCanvas& Canvas() { return FCanvas; }
     Gtk::SearchEntry& SearchEntry() { return FSearch; }
+    Gtk::Entry& PageEntry() { return FPageEntry; }
+    Gtk::Box& Toolbar() { return FToolbar; }
     Gtk::TreeView& OutlineView() { return FOutline; }
 
 protected:
@@ -104,12 +130,21 @@ protected:
     bool on_delete_event(GdkEventAny* event) override;
 
 private:
+    struct TMenuItem {
+        const char* Label;
+        std::function<void()> Action;
+        guint AccelKey = 0;   // shown beside the item (the key works anywhere in the preview)
+    };
     void AddMenu(Gtk::MenuButton& button, Gtk::Menu& menu, const std::string& tooltip,
-                 std::initializer_list<std::pair<const char*, std::function<void()>>> items);
-    Gtk::Button& AddButton(Gtk::Box& box, Gtk::Button& button, const char* icon,
-                           const std::string& label, const std::string& tooltip);
+                 std::initializer_list<TMenuItem> items);
+    Gtk::Button& AddButton(Gtk::Button& button, const char* icon, const std::string& label,
+                           const std::string& tooltip);
+    void AddSeparator();
     void BuildToolbar();
+    void BuildPrinterBar();
+    void CheckPrinters();
     void BuildOutline();
+    void LeaveEntry(bool clearSearch);
     void UpdateState();
     void SetCurrent(std::size_t page, bool scroll);
     void OnScrolled();
@@ -125,13 +160,20 @@ private:
 
     Gtk::Box FRoot{Gtk::ORIENTATION_VERTICAL};
     Gtk::Box FToolbar{Gtk::ORIENTATION_HORIZONTAL, 2};
-    Gtk::Button FPrint, FPageSetup, FFirst, FPrior, FNext, FLast, FZoomOut, FZoomIn;
+    Gtk::Button FPrint, FFirst, FPrior, FNext, FLast, FZoomOut, FZoomIn;
     Gtk::Button FFindPrior, FFindNext, FClose;
     Gtk::MenuButton FExport, FZoomMenu;
     Gtk::Menu FExportMenu, FZoomItems;
-    Gtk::Label FNavigator, FFindStatus;
+    Gtk::Entry FPageEntry;
+    Gtk::Label FPageTotal, FFindStatus;
     Gtk::SearchEntry FSearch;
     Gtk::ToggleButton FOutlineButton;
+
+    Gtk::InfoBar FPrinterBar;
+    Gtk::Label FPrinterNotice;
+    struct TPrinterProbe;
+    TPrinterProbe* FPrinterProbe = nullptr;   // while the print system is being asked
+    bool FPrinterCheckDone = false;
 
     Gtk::Paned FPaned{Gtk::ORIENTATION_HORIZONTAL};
     Gtk::ScrolledWindow FOutlineScroll;

@@ -1,9 +1,10 @@
-// The preview's Print and Page setup buttons.
+// The preview's Print button.
 //
-// The GTK print dialog picks the printer, copies, page range and the
+// The GTK print dialog picks the printer, page range, copies and the
 // driver's own options; the job itself goes through PrintReport, the same
 // path quillmark-batch --print takes, so every page prints at its own paper
-// size whatever paper the dialog shows.
+// size whatever paper the dialog shows. "Print to File" writes the same
+// pages in the same order (PrintSequence: copies, collation, reverse).
 #include "preview/PrintUi.h"
 
 #include "print/ReportPrinter.h"
@@ -13,24 +14,21 @@
 #include "report/Seam.h"
 
 #include <gtkmm.h>
-#include <gtkmm/pagesetupunixdialog.h>
 #include <gtkmm/printunixdialog.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace qm {
 
 namespace {
 
-// What the user chose last, kept for the rest of the run: page setup and
-// printer options apply to the next print.
+// What the user chose last, kept for the rest of the run: printer options
+// apply to the next print.
 Glib::RefPtr<Gtk::PrintSettings>& KeptSettings() {
     static Glib::RefPtr<Gtk::PrintSettings> s;
     if (!s) s = Gtk::PrintSettings::create();
     return s;
-}
-Glib::RefPtr<Gtk::PageSetup>& KeptPageSetup() {
-    static Glib::RefPtr<Gtk::PageSetup> p;
-    if (!p) p = Gtk::PageSetup::create();
-    return p;
 }
 
 // GTK's CUPS backend keeps the driver's options as "cups-<option>".
@@ -44,38 +42,88 @@ std::map<std::string, std::string> DriverOptions(const Glib::RefPtr<Gtk::PrintSe
     return options;
 }
 
-std::vector<std::size_t> ChosenPages(const Glib::RefPtr<Gtk::PrintSettings>& settings, std::size_t count) {
+std::vector<std::size_t> ChosenPages(const Glib::RefPtr<Gtk::PrintSettings>& settings, std::size_t count,
+                                     std::size_t current) {
     std::vector<std::size_t> pages;
-    if (settings->get_print_pages() != Gtk::PRINT_PAGES_RANGES) return pages;
-    for (const Gtk::PrintSettings::PageRange& r : settings->get_page_ranges()) {
-        const int last = std::min<int>(r.end, static_cast<int>(count) - 1);
-        for (int i = std::max(0, r.start); i <= last; ++i) pages.push_back(static_cast<std::size_t>(i));
+    switch (settings->get_print_pages()) {
+    case Gtk::PRINT_PAGES_CURRENT:
+        if (current < count) return {current};
+        break;
+    case Gtk::PRINT_PAGES_RANGES:
+        for (const Gtk::PrintSettings::PageRange& r : settings->get_page_ranges()) {
+            const int last = std::min<int>(r.end, static_cast<int>(count) - 1);
+            for (int i = std::max(0, r.start); i <= last; ++i) pages.push_back(static_cast<std::size_t>(i));
+        }
+        if (pages.empty())
+            throw EReportError("The page range names no page of this report (it has " + std::to_string(count) +
+                               (count == 1 ? " page)." : " pages)."));
+        return pages;
+    default:
+        break;
     }
-    if (pages.empty())
-        throw EReportError("The page range names no page of this report (it has " + std::to_string(count) +
-                           (count == 1 ? " page)." : " pages)."));
+    for (std::size_t i = 0; i < count; ++i) pages.push_back(i);
     return pages;
+}
+
+// A widget of GTK's own dialog layout by its id there.
+GtkWidget* FindById(GtkWidget* root, const char* id) {
+    const char* name = gtk_buildable_get_name(GTK_BUILDABLE(root));
+    if (name && std::strcmp(name, id) == 0) return root;
+    if (!GTK_IS_CONTAINER(root)) return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+    GtkWidget* found = nullptr;
+    for (GList* c = children; c && !found; c = c->next) found = FindById(GTK_WIDGET(c->data), id);
+    g_list_free(children);
+    return found;
+}
+
+// Hides the grid row that holds the widget: the control and its caption.
+void HideRow(GtkWidget* root, const char* id) {
+    GtkWidget* w = FindById(root, id);
+    while (w && gtk_widget_get_parent(w) && !GTK_IS_GRID(gtk_widget_get_parent(w))) w = gtk_widget_get_parent(w);
+    if (!w || !gtk_widget_get_parent(w)) return;
+    GtkContainer* grid = GTK_CONTAINER(gtk_widget_get_parent(w));
+    int row = 0;
+    gtk_container_child_get(grid, w, "top-attach", &row, nullptr);
+    GList* children = gtk_container_get_children(grid);
+    for (GList* c = children; c; c = c->next) {
+        int top = -1;
+        gtk_container_child_get(grid, GTK_WIDGET(c->data), "top-attach", &top, nullptr);
+        if (top == row) {
+            gtk_widget_hide(GTK_WIDGET(c->data));
+            gtk_widget_set_no_show_all(GTK_WIDGET(c->data), TRUE);
+        }
+    }
+    g_list_free(children);
 }
 
 } // namespace
 
-void PrintFromPreview(TfrxReport& report, Gtk::Window* parent) {
+void PrintFromPreview(TfrxReport& report, Gtk::Window* parent, std::size_t currentPage) {
     if (report.PageCount() == 0) {
         Ui().ShowMessage("The report has no pages to print.");
         return;
     }
     Glib::RefPtr<Gtk::PrintSettings> kept = KeptSettings()->copy();
-    // The system's default printer is preselected every time.
+    // The system's default printer is preselected every time, and all pages.
     kept->unset(Gtk::PrintSettings::Keys::PRINTER);
     kept->set_print_pages(Gtk::PRINT_PAGES_ALL);
 
     Gtk::PrintUnixDialog dialog("Print");
     if (parent) dialog.set_transient_for(*parent);
     dialog.set_settings(kept);
-    dialog.set_page_setup(KeptPageSetup());
     dialog.set_embed_page_setup(false);
-    dialog.set_manual_capabilities(Gtk::PRINT_CAPABILITY_COPIES | Gtk::PRINT_CAPABILITY_COLLATE);
+    // What this path honours. The file backend then offers PDF as the only
+    // format (and so shows no format choice at all).
+    dialog.set_manual_capabilities(Gtk::PRINT_CAPABILITY_COPIES | Gtk::PRINT_CAPABILITY_COLLATE |
+                                   Gtk::PRINT_CAPABILITY_REVERSE | Gtk::PRINT_CAPABILITY_GENERATE_PDF);
     dialog.set_has_selection(false);
+    if (currentPage < report.PageCount()) dialog.set_current_page(static_cast<int>(currentPage));
+    // A CUPS printer declares pages per side of its own, which this path does
+    // not do; scaling, the page set and the paper rows never apply here.
+    for (const char* id : {"pages_per_sheet", "number_up_layout", "scale_spin", "page_set_combo",
+                           "paper_size_combo", "orientation_combo"})
+        HideRow(GTK_WIDGET(dialog.gobj()), id);
     if (dialog.run() != Gtk::RESPONSE_OK) return;
     dialog.hide();
 
@@ -83,37 +131,28 @@ void PrintFromPreview(TfrxReport& report, Gtk::Window* parent) {
     Glib::RefPtr<Gtk::PrintSettings> settings = dialog.get_settings();
     try {
         if (!printer) throw EReportError("No printer was chosen.");
-        std::vector<std::size_t> pages = ChosenPages(settings, report.PageCount());
+        TPrintRequest request;
+        request.Pages = ChosenPages(settings, report.PageCount(), currentPage);
+        request.Copies = std::max(1, settings->get_n_copies());
+        request.Collate = settings->get_collate();
+        request.Reverse = settings->get_reverse();
         if (printer->is_virtual()) {
-            // "Print to File": the same PDF the printer would get.
+            // "Print to File": the pages the printer would get, in the same order.
             const std::string uri = settings->get(Gtk::PrintSettings::Keys::OUTPUT_URI);
             const std::string path = uri.empty() ? std::string() : Glib::filename_from_uri(uri);
             if (path.empty()) throw EReportError("No file was chosen to print to.");
-            if (pages.empty())
-                for (std::size_t i = 0; i < report.PageCount(); ++i) pages.push_back(i);
-            ExportPdfPages(report, pages, path);
+            ExportPdfPages(report, PrintSequence(report, request), path);
         } else {
-            TPrintRequest request;
             request.Printer = printer->get_name();
-            request.Copies = std::max(1, settings->get_n_copies());
-            request.Pages = pages;
-            request.Collate = settings->get_collate();
             request.Options = DriverOptions(settings);
             PrintReport(report, request);
         }
         KeptSettings() = settings;
-        KeptPageSetup() = dialog.get_page_setup();
     } catch (const Exception& e) {
         Ui().ShowMessage(e.what());
     } catch (const Glib::Error& e) {
         Ui().ShowMessage(e.what());
     }
-}
-
-void PageSetupFromPreview(Gtk::Window* parent) {
-    GtkPageSetup* chosen = gtk_print_run_page_setup_dialog(parent ? parent->gobj() : nullptr,
-                                                           KeptPageSetup()->gobj(), KeptSettings()->gobj());
-    if (chosen) KeptPageSetup() = Glib::wrap(chosen);   // a new object: the wrapper takes it over
 }
 
 } // namespace qm

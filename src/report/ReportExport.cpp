@@ -360,8 +360,10 @@ void PngWarn(png_structp, png_const_charp) {}
 // are black on white, and a third of the data compresses three times as
 // fast. The fastest compression without row filters keeps the files small
 // (a 9 mm label at 300 dpi takes about 9 KB) at a fraction of the default's
-// time. Returns nullptr, or what went wrong.
-const char* EncodePng(cairo_surface_t* surface, std::vector<unsigned char>& out, std::vector<png_byte>& row) {
+// time. The file says its resolution (pixels per metre), so that image
+// programs show the label at its real size. Returns nullptr, or what went wrong.
+const char* EncodePng(cairo_surface_t* surface, png_uint_32 pixelsPerMetre, std::vector<unsigned char>& out,
+                      std::vector<png_byte>& row) {
     const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     cairo_surface_flush(surface);
@@ -379,6 +381,7 @@ const char* EncodePng(cairo_surface_t* surface, std::vector<unsigned char>& out,
     png_set_write_fn(png, &out, PngWriteData, PngFlushData);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(png, info, pixelsPerMetre, pixelsPerMetre, PNG_RESOLUTION_METER);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
@@ -406,7 +409,7 @@ const char* EncodePng(cairo_surface_t* surface, std::vector<unsigned char>& out,
 // written by then is dropped.
 class TPngEncoder {
 public:
-    explicit TPngEncoder(std::size_t pages) {
+    TPngEncoder(std::size_t pages, double dpi) : FPixelsPerMetre(static_cast<png_uint_32>(std::lround(dpi / 0.0254))) {
         const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
         const std::size_t n = std::min({cores, pages, std::size_t(8)});
         for (std::size_t i = 0; i < n; ++i) FWorkers.emplace_back([this] { Work(); });
@@ -466,8 +469,8 @@ private:
     };
 
     // The page's file, written and closed; returns what went wrong, or "".
-    static std::string Write(const TJob& job, std::vector<unsigned char>& out, std::vector<png_byte>& row) {
-        if (const char* why = EncodePng(job.Surface, out, row)) return "Cannot write " + job.What + ": " + why;
+    std::string Write(const TJob& job, std::vector<unsigned char>& out, std::vector<png_byte>& row) const {
+        if (const char* why = EncodePng(job.Surface, FPixelsPerMetre, out, row)) return "Cannot write " + job.What + ": " + why;
         int fd;
         try {
             fd = CreateTemp(job.Head, job.Name, *job.Temp, job.What);
@@ -509,6 +512,7 @@ private:
         }
     }
 
+    const png_uint_32 FPixelsPerMetre;
     std::mutex FMutex;
     std::condition_variable FWake, FRoom;
     std::deque<TJob> FQueue;
@@ -707,7 +711,7 @@ std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& 
     TPngMoves moves;
     moves.Temps().resize(pages.size());
     {
-        TPngEncoder encoder(pages.size());
+        TPngEncoder encoder(pages.size(), dpi);
         TRenderOptions opt;
         opt.Scale = dpi / 96.0;
         opt.PaintPaper = true;

@@ -111,6 +111,12 @@ void SendKey(Gtk::Window& win, guint keyval, guint state) {
         ev->key.time = GDK_CURRENT_TIME;
         ev->key.keyval = keyval;
         ev->key.state = state;
+        // The text the key types, as the X server's events carry it.
+        if (const gunichar c = gdk_keyval_to_unicode(keyval); c >= 0x20 && c != 0x7f && !(state & GDK_CONTROL_MASK)) {
+            gchar text[8] = {};
+            ev->key.length = g_unichar_to_utf8(c, text);
+            ev->key.string = g_strdup(text);
+        }
         if (n > 0) {
             ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
             ev->key.group = static_cast<guint8>(keys[0].group);

@@ -6,6 +6,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <glib/gstdio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -146,23 +147,55 @@ TEST(Preview, NavigatorMovesAndScrollsToThePage) {
         EXPECT_NEAR(w.Canvas().PageRect(s.Page).get_y(), kGap, 1.0);
     }
 
-    // The outline lists every page with its size; picking a row moves there.
+    // The outline lists every page by its text and size; picking a row moves there.
     ASSERT_TRUE(w.OutlineShown());
     EXPECT_TRUE(RunUntil([&] { return w.OutlineView().get_mapped(); }));
     const auto entries = w.OutlineEntries();
     ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[2], "Page 3 (210.0 × 297.0 mm)");
+    EXPECT_EQ(entries[2], "Strip 3 · 210.0 × 297.0 mm");
     w.OutlineView().get_selection()->select(Gtk::TreePath("2"));
     EXPECT_EQ(w.NavigatorText(), "Page 3 of 4");
     EXPECT_NEAR(w.Canvas().PageRect(2).get_y(), kGap, 1.0);
 }
 
-TEST(Preview, OutlineNamesTapeLabelsByTheirSize) {
+TEST(Preview, OutlineNamesEachPageByItsLabelTextAndSize) {
     TfrxReport report;
-    AddTwoLineLabel(report, "A", "B");
+    AddTwoLineLabel(report, "ODF 1", "ODF 2");
     AddIfcLabel(report, "IFC 1", "up", "down");
-    EXPECT_EQ(TPreviewWindow::OutlineEntry(report, 0), "Page 1 (40.0 × 9.0 mm)");
-    EXPECT_EQ(TPreviewWindow::OutlineEntry(report, 1), "Page 2 (66.0 × 9.0 mm)");
+    AddTextLabel9mm(report, "CBG-KBTX  OFSO\n0001 (24)", 16);
+    AddTextLabel9mm(report, std::string(80, 'W'), 16);
+    report.NewPage();                                      // no text at all
+    AddTextLabel9mm(report, "BAD \xff BYTE", 16);
+    struct TCase { std::size_t Page; std::string Text; };
+    const TCase cases[] = {
+        {0, "ODF 1 / ODF 2 · 40.0 × 9.0 mm"},
+        {1, "IFC 1 / up / down · 66.0 × 9.0 mm"},
+        {2, "CBG-KBTX OFSO 0001 (24)"},                     // blanks and line breaks made single blanks
+        {3, std::string(TPreviewWindow::kOutlineTextChars - 1, 'W') + "…"},
+        {4, "Page 5 · 210.0 × 297.0 mm"},
+        {5, "BAD \uFFFD BYTE"},                            // repaired, never passed on broken
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Page);
+        const std::string entry = TPreviewWindow::OutlineEntry(report, c.Page);
+        EXPECT_EQ(entry.substr(0, c.Text.size()), c.Text);
+        EXPECT_TRUE(g_utf8_validate(entry.c_str(), -1, nullptr));
+    }
+    // The row's tooltip holds what the row cuts off.
+    const std::string tooltip = TPreviewWindow::OutlineTooltip(report, 3);
+    EXPECT_TRUE(tooltip.starts_with("Page 4 (")) << tooltip;
+    EXPECT_TRUE(tooltip.ends_with(" × 9.0 mm): " + std::string(80, 'W'))) << tooltip;
+
+    // The list shows the page number beside the text.
+    TShownPreview p(report);
+    p.Window.ShowOutline(true);
+    ASSERT_TRUE(RunUntil([&] { return p.Window.OutlineView().get_mapped(); }));
+    auto model = p.Window.OutlineView().get_model();
+    Glib::ustring number, text;
+    model->children()[1]->get_value(1, number);
+    model->children()[1]->get_value(2, text);
+    EXPECT_EQ(number, "2");
+    EXPECT_EQ(text, TPreviewWindow::OutlineEntry(report, 1));
 }
 
 TEST(Preview, ClickingAPageMakesItTheCurrentOne) {
@@ -178,6 +211,124 @@ TEST(Preview, ClickingAPageMakesItTheCurrentOne) {
     // A click on the grey between pages changes nothing.
     Click(w.Canvas(), r.get_x() + r.get_width() / 2.0, r.get_y() + r.get_height() + kGap / 2);
     EXPECT_EQ(w.NavigatorText(), "Page 5 of 20");
+}
+
+// The page counter is an entry: a typed page number and Enter go there.
+TEST(Preview, PageCounterTakesATypedPageNumber) {
+    TfrxReport report;
+    AddA4Pages(report, 20);   // each taller than the view, so each move scrolls
+    TShownPreview p(report);
+    TPreviewWindow& w = p.Window;
+    Gtk::Entry& entry = w.PageEntry();
+    EXPECT_EQ(entry.get_text(), "1");
+    EXPECT_EQ(entry.get_accessible()->get_name(), "Page number");
+
+    struct TCase { const char* Typed; std::size_t Page; };
+    const TCase cases[] = {
+        {"7", 6}, {" 12 ", 11}, {"20", 19},
+        // refused: the counter shows the page it stays on
+        {"0", 19}, {"21", 19}, {"3x", 19}, {"", 19}, {"-2", 19}, {"99999999999999999999999", 19},
+        {"1", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string("typed \"") + c.Typed + "\"");
+        entry.grab_focus();
+        entry.set_text("");
+        test::TypeKeys(w, c.Typed);
+        SendKey(w, GDK_KEY_Return);
+        EXPECT_EQ(w.CurrentPage(), c.Page);
+        EXPECT_EQ(entry.get_text(), std::to_string(c.Page + 1));
+        EXPECT_EQ(w.NavigatorText(), "Page " + std::to_string(c.Page + 1) + " of 20");
+        EXPECT_NEAR(w.Canvas().PageRect(c.Page).get_y(), kGap, 1.0);
+    }
+    // While it has the focus, Home and End move in the entry, not the pages.
+    entry.grab_focus();
+    SendKey(w, GDK_KEY_End);
+    EXPECT_EQ(w.CurrentPage(), 0u);
+    // Typing without Enter, then leaving: the counter shows the page again.
+    test::TypeKeys(w, "9");
+    SendKey(w, GDK_KEY_Escape);
+    EXPECT_TRUE(w.get_visible());
+    EXPECT_TRUE(w.Canvas().has_focus());
+    EXPECT_EQ(entry.get_text(), "1");
+    EXPECT_EQ(w.CurrentPage(), 0u);
+}
+
+// Pages of very different lengths: each page stands in the middle of the
+// view, so a label metres long does not push the others out of sight.
+TEST(Preview, EachPageIsCentredOnTheViewWhateverTheLongestLabel) {
+    TfrxReport report;
+    AddTwoLineLabel(report, "ODF 1", "ODF 2");   // 40 mm
+    TfrxReportPage& longPage = report.NewPage();  // 1.8 m of tape
+    longPage.SetOrientation(poLandscape);
+    longPage.PaperWidth = 1800;
+    longPage.PaperHeight = 9;
+    AddIfcLabel(report, "IFC 1", "up", "down");   // 66 mm
+    TShownPreview p(report);
+    TPreviewWindow& w = p.Window;
+    TPreviewCanvas& c = w.Canvas();
+    const int vw = c.get_allocated_width();
+    ASSERT_GT(1800 * fr01cm, vw);
+
+    auto centred = [&](std::size_t page) {
+        const Gdk::Rectangle r = c.PageRect(page);
+        EXPECT_NEAR(r.get_x() + r.get_width() / 2.0, vw / 2.0, 1.0) << "page " << page;
+        EXPECT_GE(r.get_x(), 0);
+        EXPECT_LE(r.get_x() + r.get_width(), vw);
+    };
+    // What the screen shows just inside a page's top-left corner: white paper.
+    auto paperShown = [&](std::size_t page) {
+        auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, vw, c.get_allocated_height());
+        c.DrawView(Cairo::Context::create(surface), 0, 0, vw, c.get_allocated_height());
+        surface->flush();
+        const Gdk::Rectangle r = c.PageRect(page);
+        const int x = std::clamp(r.get_x() + 2, 0, vw - 1), y = r.get_y() + 2;
+        const uint32_t px = reinterpret_cast<const uint32_t*>(surface->get_data() + y * surface->get_stride())[x];
+        return (px & 0xffffff) == 0xffffff;
+    };
+
+    for (std::size_t page : {0u, 2u}) {
+        centred(page);
+        EXPECT_TRUE(paperShown(page)) << page;
+    }
+    EXPECT_EQ(c.PageRect(1).get_x(), static_cast<int>(kGap));
+    EXPECT_TRUE(RunUntil([&] { return c.HAdjustment()->get_upper() > vw + 1000; }));
+
+    // Scrolled across to the end of the long label, the others stay in view.
+    auto h = c.HAdjustment();
+    h->set_value(h->get_upper() - h->get_page_size());
+    test::Pump();
+    EXPECT_NEAR(c.PageRect(1).get_x() + c.PageRect(1).get_width(), vw - kGap, 1.0);
+    for (std::size_t page : {0u, 2u}) {
+        centred(page);
+        EXPECT_TRUE(paperShown(page)) << page;
+    }
+    // Going to the long label shows it from its start.
+    w.GoToPage(1);
+    EXPECT_EQ(c.PageRect(1).get_x(), static_cast<int>(kGap));
+}
+
+// At 1024 pixels wide every toolbar control is still inside the window.
+TEST(Preview, FitsAScreen1024PixelsWide) {
+    TfrxReport report;
+    AddLabels(report, std::vector<std::string>(200, "CBG-KBTX OFSO 0001 (24)"));
+    TShownPreview p(report);
+    TPreviewWindow& w = p.Window;
+    w.FindNext();
+    w.Find("0001");   // the find count at its widest so far
+    int minimum = 0, natural = 0;
+    w.get_preferred_width(minimum, natural);
+    EXPECT_LE(minimum, 1024);
+    w.unmaximize();
+    w.resize(1024, 700);
+    ASSERT_TRUE(RunUntil([&] { return w.get_allocated_width() == 1024; }));
+    test::Pump();
+    for (Gtk::Widget* child : w.Toolbar().get_children()) {
+        int x = 0, y = 0;
+        child->translate_coordinates(w, 0, 0, x, y);
+        EXPECT_LE(x + child->get_allocated_width(), 1024) << G_OBJECT_TYPE_NAME(child->gobj());
+        EXPECT_GT(child->get_allocated_width(), 0) << G_OBJECT_TYPE_NAME(child->gobj());
+    }
 }
 
 // ---------------------------------------------------------------- zoom
@@ -303,32 +454,36 @@ TEST(Preview, FindHighlightsHitsAndMovesBetweenTheirPages) {
     w.SearchEntry().activate();
     EXPECT_EQ(w.FindHits(), (std::vector<std::size_t>{5, 22, 31}));
     EXPECT_EQ(w.CurrentPage(), 5u);
-    EXPECT_EQ(w.FindStatusText(), "");
+    EXPECT_EQ(w.FindStatusText(), "1 of 3");
     EXPECT_GT(YellowPixelsOn(w, 5), 100);
     EXPECT_EQ(YellowPixelsOn(w, 6), 0);
 
-    struct TStep { const char* What; std::function<void()> Do; std::size_t Page; };
+    struct TStep { const char* What; std::function<void()> Do; std::size_t Page; const char* Status; };
     const TStep steps[] = {
-        {"Enter again", [&] { w.SearchEntry().activate(); }, 22},
-        {"next", [&] { w.FindNext(); }, 31},
-        {"next wraps to the first hit", [&] { w.FindNext(); }, 5},
-        {"previous wraps to the last hit", [&] { w.FindPrior(); }, 31},
-        {"Shift+Enter", [&] { SendKey(w, GDK_KEY_Return, GDK_SHIFT_MASK); }, 22},
+        {"Enter again", [&] { w.SearchEntry().activate(); }, 22, "2 of 3"},
+        {"next", [&] { w.FindNext(); }, 31, "3 of 3"},
+        {"next wraps to the first hit", [&] { w.FindNext(); }, 5, "1 of 3"},
+        {"previous wraps to the last hit", [&] { w.FindPrior(); }, 31, "3 of 3"},
+        {"Shift+Enter", [&] { SendKey(w, GDK_KEY_Return, GDK_SHIFT_MASK); }, 22, "2 of 3"},
     };
     for (const TStep& s : steps) {
         SCOPED_TRACE(s.What);
         s.Do();
         EXPECT_EQ(w.CurrentPage(), s.Page);
+        EXPECT_EQ(w.FindStatusText(), s.Status);
         // Scrolled into view (near the end the view cannot bring it to the top).
         const Gdk::Rectangle r = w.Canvas().PageRect(s.Page);
         EXPECT_GE(r.get_y(), kGap - 1);
         EXPECT_LE(r.get_y() + r.get_height(), w.Canvas().get_allocated_height());
     }
 
-    // A search from the middle starts at the next hit from there on.
+    // Away from the hits the count stays.
     w.GoToPage(10);
+    EXPECT_EQ(w.FindStatusText(), "3 found");
+    // A search from the middle starts at the next hit from there on.
     EXPECT_TRUE(w.Find("NEEDLE"));
     EXPECT_EQ(w.CurrentPage(), 22u);
+    EXPECT_EQ(w.FindStatusText(), "2 of 3");
 
     // No hit: said so, nothing highlighted, the view stays where it was.
     EXPECT_FALSE(w.Find("fibre"));
@@ -343,6 +498,35 @@ TEST(Preview, FindHighlightsHitsAndMovesBetweenTheirPages) {
     // Clearing the field clears the state.
     EXPECT_FALSE(w.Find(""));
     EXPECT_EQ(w.FindStatusText(), "");
+}
+
+// Escape in the find field clears it and goes back to the pages; only the
+// next Escape closes the preview.
+TEST(Preview, EscapeLeavesTheFindFieldFirstAndThenCloses) {
+    TfrxReport report;
+    AddLabels(report, {"NEEDLE 1", "HAY", "NEEDLE 2"});
+    TShownPreview p(report);
+    TPreviewWindow& w = p.Window;
+    SendKey(w, GDK_KEY_f, GDK_CONTROL_MASK);
+    test::TypeKeys(w, "needle");
+    SendKey(w, GDK_KEY_Return);
+    ASSERT_EQ(w.FindHits().size(), 2u);
+    EXPECT_EQ(w.FindStatusText(), "1 of 2");
+
+    SendKey(w, GDK_KEY_Escape);
+    // and once the field's delayed search would have run
+    bool later = false;
+    Glib::signal_timeout().connect_once([&] { later = true; }, 400);
+    RunUntil([&] { return later; });
+    EXPECT_TRUE(w.get_visible());
+    EXPECT_EQ(w.SearchEntry().get_text(), "");
+    EXPECT_TRUE(w.FindHits().empty());
+    EXPECT_EQ(w.FindStatusText(), "");
+    EXPECT_EQ(w.Canvas().Highlight(), "");
+    EXPECT_TRUE(w.Canvas().has_focus());
+    // Escape with the focus on the pages closes.
+    SendKey(w, GDK_KEY_Escape);
+    EXPECT_FALSE(w.get_visible());
 }
 
 // ---------------------------------------------------------------- long reports
@@ -496,8 +680,16 @@ TEST_F(PreviewExport, WritesFilesOrSaysWhyNotAndKeepsThePreview) {
             ASSERT_EQ(ui.Messages.size(), 1u);
             EXPECT_NE(ui.LastMessage().find("missing"), std::string::npos) << ui.LastMessage();
         }
-        for (const auto& f : c.Files)
+        for (const auto& f : c.Files) {
             EXPECT_TRUE(StartsWith(f, c.Files.front().ends_with(".pdf") ? "%PDF" : "\x89PNG")) << f;
+            // A PNG says its resolution, as image programs read it.
+            if (f.ends_with(".png")) {
+                auto image = Gdk::Pixbuf::create_from_file(f);
+                EXPECT_EQ(image->get_option("x-dpi"), "300") << f;
+                EXPECT_EQ(image->get_option("y-dpi"), "300") << f;
+                EXPECT_EQ(image->get_width(), std::lround(report.Page(0).PaperWidth / 25.4 * 300)) << f;
+            }
+        }
         // The preview stays open on its pages, where the user was.
         EXPECT_TRUE(w.get_visible());
         EXPECT_EQ(w.NavigatorText(), "Page 2 of 2");
@@ -557,6 +749,80 @@ TEST_F(PreviewExport, MenuAsksForTheTargetAndBeforeReplacingFiles) {
     EXPECT_TRUE(w.get_visible());
 }
 
+// Counts GTK's and GLib's warnings and criticals while it lives.
+class TLogCount {
+public:
+    TLogCount() {
+        for (const char* domain : {"Gtk", "Gdk", "GLib", "GLib-GObject"})
+            FHandlers.emplace_back(domain, g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+                                                             &TLogCount::OnLog, this));
+    }
+    ~TLogCount() {
+        for (auto& [domain, id] : FHandlers) g_log_remove_handler(domain, id);
+    }
+    std::vector<std::string> Messages;
+
+private:
+    static void OnLog(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self) {
+        static_cast<TLogCount*>(self)->Messages.push_back(std::string(domain) + ": " + message);
+    }
+    std::vector<std::pair<const char*, guint>> FHandlers;
+};
+
+// The choosers open in the working folder; a name or a path typed there and
+// Enter export, with no complaint from GTK on the way.
+TEST_F(PreviewExport, ChoosersStartInTheWorkingFolderAndTakeATypedTargetWithEnter) {
+    const std::string before = Glib::get_current_dir();
+    ASSERT_EQ(g_chdir(dir.c_str()), 0);
+    g_mkdir((dir + "/sub").c_str(), 0755);
+    TLogCount log;
+
+    // PDF: the name field has the focus; a name typed over the offered one.
+    test::AnswerDialog([&](Gtk::Dialog& d) {
+        auto& chooser = dynamic_cast<Gtk::FileChooserDialog&>(d);
+        EXPECT_TRUE(RunUntil([&] { return chooser.get_current_folder() == dir; }));
+        EXPECT_EQ(chooser.get_current_name(), "labels.pdf");
+        auto* name = dynamic_cast<Gtk::Entry*>(chooser.get_focus());
+        ASSERT_NE(name, nullptr);
+        name->set_text("");
+        test::TypeKeys(chooser, "site 7");
+        SendKey(chooser, GDK_KEY_Return);
+    });
+    w.btn_ExportPdfClick();
+    EXPECT_TRUE(test::AnswerWasGiven());
+    EXPECT_TRUE(StartsWith(dir + "/site 7.pdf", "%PDF"));
+
+    // PNG: the working folder itself is chosen, so Export writes there at once.
+    test::AnswerDialog([&](Gtk::Dialog& d) {
+        auto& chooser = dynamic_cast<Gtk::FileChooserDialog&>(d);
+        EXPECT_TRUE(RunUntil([&] { return chooser.get_filename() == dir; }));
+        chooser.response(Gtk::RESPONSE_ACCEPT);
+    });
+    w.btn_ExportPngClick();
+    EXPECT_TRUE(StartsWith(dir + "/label-0002.png", "\x89PNG"));
+
+    // PNG: "/" opens the location field; a path there and Enter.
+    test::AnswerDialog([&](Gtk::Dialog& d) {
+        auto& chooser = dynamic_cast<Gtk::FileChooserDialog&>(d);
+        EXPECT_TRUE(RunUntil([&] { return chooser.get_current_folder() == dir; }));
+        test::TypeKeys(chooser, "/");
+        auto* location = dynamic_cast<Gtk::Entry*>(chooser.get_focus());
+        ASSERT_NE(location, nullptr) << "no location field";
+        location->set_text(dir + "/sub");   // pasted: typing races the entry's completion
+        location->set_position(-1);
+        EXPECT_TRUE(RunUntil([&] { return chooser.get_filename() == dir + "/sub"; }));
+        SendKey(chooser, GDK_KEY_Return);
+    });
+    w.btn_ExportPngClick();
+    EXPECT_TRUE(StartsWith(dir + "/sub/label-0001.png", "\x89PNG"));
+    EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
+    EXPECT_TRUE(log.Messages.empty()) << log.Messages.front();
+
+    for (const std::string& name : Glib::Dir(dir + "/sub")) g_remove((dir + "/sub/" + name).c_str());
+    g_rmdir((dir + "/sub").c_str());
+    g_chdir(before.c_str());
+}
+
 // ---------------------------------------------------------------- empty report, modal run
 
 TEST(Preview, EmptyReportShowsNoPagesAndEveryCommandIsSafe) {
@@ -589,6 +855,7 @@ TEST(Preview, RunPreviewReturnsWhenTheUserCloses) {
     const TCase cases[] = {
         {"Escape", [](TPreviewWindow& w) { SendKey(w, GDK_KEY_Escape); }},
         {"close box", [](TPreviewWindow& w) { test::SendDelete(w); }},
+        {"Ctrl+W", [](TPreviewWindow& w) { SendKey(w, GDK_KEY_w, GDK_CONTROL_MASK); }},
         {"Close button (Alt+C)", [](TPreviewWindow& w) {
              // the mnemonic, as the keyboard gives it
              SendKey(w, GDK_KEY_c, GDK_MOD1_MASK);

@@ -4,9 +4,13 @@
 #include "print/PrintRig.h"
 #include "support/ScriptedSeam.h"
 
+#include "preview/PreviewWindow.h"
 #include "preview/PrintUi.h"
 
 #include <gtkmm/printunixdialog.h>
+#include <glib/gstdio.h>
+
+#include <cmath>
 
 using namespace qm;
 using namespace qm::test;
@@ -77,6 +81,39 @@ bool SelectPrinter(Gtk::PrintUnixDialog& d, const std::string& name) {
     }
     return false;
 }
+
+Gtk::Label* FindLabel(Gtk::Widget& root, const std::string& text) {
+    if (auto* l = dynamic_cast<Gtk::Label*>(&root); l && l->get_text() == text) return l;
+    if (auto* c = dynamic_cast<Gtk::Container*>(&root))
+        for (Gtk::Widget* child : c->get_children())
+            if (Gtk::Label* l = FindLabel(*child, text)) return l;
+    return nullptr;
+}
+
+// Shown to the user: visible itself and in every container above it (a
+// notebook page that is not the current one still counts as shown).
+bool Offered(Gtk::Widget* w) { return w && w->is_visible(); }
+
+// The lengths (mm) of a PDF's pages, in order: its landscape tape pages are
+// as wide as their labels are long.
+std::vector<long> PageLengths(const std::string& pdf) {
+    std::vector<long> lengths;
+    for (const TPtSize& s : PdfInfo(pdf).Sizes) lengths.push_back(std::lround(s.W / kPtPerMm));
+    return lengths;
+}
+
+// A scratch folder, removed with what it holds.
+struct TScratch {
+    std::string Dir;
+    TScratch() {
+        char tmpl[] = "/tmp/qm-print-XXXXXX";
+        Dir = g_mkdtemp(tmpl);
+    }
+    ~TScratch() {
+        for (const std::string& name : Glib::Dir(Dir)) g_remove((Dir + "/" + name).c_str());
+        g_rmdir(Dir.c_str());
+    }
+};
 
 void Shell(const std::string& cmd) {
     int status = -1;
@@ -190,6 +227,233 @@ TEST(PrintDialog, TheChoicesMadeInTheDialogReachThePrinter) {
         EXPECT_EQ(p.TapeMm, 9);
         EXPECT_NEAR(p.Lines, std::lround(30 / 25.4 * 180), 3);
         EXPECT_EQ(p.Mode & 0x40, 0) << "Auto Cut was switched off";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The dialog offers only what this path honours: no pages per side, scale,
+// page set, paper size or orientation; copies, collate and reverse; and for
+// "Print to File" PDF as the one format, so no format choice at all.
+TEST(PrintDialog, OffersOnlyWhatThePrintPathHonours) {
+    TUseServer server(RigSocket());
+    TfrxReport report;
+    AddTapePage(report, 9, 40, "A");
+    AddTapePage(report, 9, 30, "B");
+    Gtk::Window preview;
+    preview.show();
+    TScriptedSeam ui;
+
+    enum { aPrinter, aFile, aPrinterAgain, aDone } step = aPrinter;
+    const char* const kDropped[] = {"pages_per_sheet", "number_up_layout", "scale_spin", "page_set_combo",
+                                    "paper_size_combo", "orientation_combo"};
+    const char* const kDroppedCaptions[] = {"Pages per side:", "Page ordering:", "Scale:", "Only print:",
+                                            "Paper size:", "Orientation:"};
+    auto checkDropped = [&](Gtk::PrintUnixDialog& d) {
+        for (const char* id : kDropped) EXPECT_FALSE(Offered(FindById(d, id))) << id;
+        for (const char* caption : kDroppedCaptions) EXPECT_FALSE(Offered(FindLabel(d, caption))) << caption;
+        for (const char* id : {"copies_spin", "collate_check", "reverse_check", "page_range_entry"})
+            EXPECT_TRUE(Offered(FindById(d, id))) << id;
+        EXPECT_TRUE(FindById(d, "copies_spin")->is_sensitive());
+        EXPECT_TRUE(FindById(d, "reverse_check")->is_sensitive());
+        // collate means something from two copies on
+        dynamic_cast<Gtk::SpinButton*>(FindById(d, "copies_spin"))->set_value(2);
+        EXPECT_TRUE(FindById(d, "collate_check")->is_sensitive());
+        dynamic_cast<Gtk::SpinButton*>(FindById(d, "copies_spin"))->set_value(1);
+    };
+    int polls = 0;
+    sigc::connection poll = Glib::signal_timeout().connect([&] {
+        Gtk::PrintUnixDialog* d = PrintDialog();
+        if (!d || !d->get_selected_printer()) return true;
+        const std::string name = d->get_selected_printer()->get_name();
+        ++polls;
+        switch (step) {
+        case aPrinter:
+            if (name != "qm-pdf" || polls < 10) return true;   // its options loaded
+            checkDropped(*d);
+            step = aFile;
+            SelectPrinter(*d, "Print to File");
+            polls = 0;
+            return true;
+        case aFile: {
+            if (name != "Print to File" || polls < 10) return true;
+            checkDropped(*d);
+            EXPECT_FALSE(Offered(FindLabel(*d, "Output format:")));
+            for (const char* format : {"PDF", "Postscript", "SVG"}) EXPECT_FALSE(Offered(FindCheck(*d, format))) << format;
+            EXPECT_TRUE(Offered(FindLabel(*d, "File:")));
+            step = aPrinterAgain;
+            SelectPrinter(*d, "qm-ptouch");
+            polls = 0;
+            return true;
+        }
+        case aPrinterAgain:
+            if (name != "qm-ptouch" || polls < 10) return true;
+            checkDropped(*d);   // still, after two changes of printer
+            step = aDone;
+            d->response(Gtk::RESPONSE_CANCEL);
+            return false;
+        case aDone:
+            return false;
+        }
+        return false;
+    }, 50);
+    PrintFromPreview(report, &preview);
+    poll.disconnect();
+    EXPECT_EQ(step, aDone);
+    EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
+}
+
+struct TCopiesCase {
+    const char* What;
+    int Copies;
+    bool Collate, Reverse;
+    const char* Range;            // "" all pages, "current" the current page, else the range typed
+    std::vector<long> Lengths;    // of the pages that come out, in order
+};
+
+// Pages 40, 30 and 45 mm long; the preview stands on page 2.
+const TCopiesCase kCopiesCases[] = {
+    {"2 copies of pages 2-3, collated", 2, true, false, "2-3", {30, 45, 30, 45}},
+    {"2 copies of pages 2-3, not collated", 2, false, false, "2-3", {30, 30, 45, 45}},
+    {"2 copies of pages 2-3, collated, reversed", 2, true, true, "2-3", {45, 30, 45, 30}},
+    {"all pages reversed", 1, false, true, "", {45, 30, 40}},
+    {"the current page, 3 copies", 3, false, false, "current", {30, 30, 30}},
+};
+
+void Choose(Gtk::PrintUnixDialog& d, const TCopiesCase& c) {
+    dynamic_cast<Gtk::SpinButton*>(FindById(d, "copies_spin"))->set_value(c.Copies);
+    dynamic_cast<Gtk::CheckButton*>(FindById(d, "collate_check"))->set_active(c.Collate);
+    dynamic_cast<Gtk::CheckButton*>(FindById(d, "reverse_check"))->set_active(c.Reverse);
+    const std::string range = c.Range;
+    if (range == "current") {
+        dynamic_cast<Gtk::RadioButton*>(FindById(d, "current_page_radio"))->set_active(true);
+    } else if (!range.empty()) {
+        dynamic_cast<Gtk::RadioButton*>(FindById(d, "page_range_radio"))->set_active(true);
+        dynamic_cast<Gtk::Entry*>(FindById(d, "page_range_entry"))->set_text(range);
+    }
+}
+
+TfrxReport& ThreeLabels(TfrxReport& report) {
+    AddTapePage(report, 9, 40, "A");
+    AddTapePage(report, 9, 30, "B");
+    AddTapePage(report, 12, 45, "C");
+    return report;
+}
+
+// Copies, collation, reverse order and the page range chosen for "Print to
+// File" are in the PDF it writes, read back with pdfinfo.
+TEST(PrintDialog, PrintToFileWritesTheCopiesInTheOrderChosen) {
+    TUseServer server(RigSocket());
+    TfrxReport report;
+    ThreeLabels(report);
+    Gtk::Window preview;
+    preview.show();
+    TScratch scratch;
+    for (const TCopiesCase& c : kCopiesCases) {
+        SCOPED_TRACE(c.What);
+        TScriptedSeam ui;
+        const std::string path = scratch.Dir + "/copies.pdf";
+        g_remove(path.c_str());
+        bool chosen = false;
+        sigc::connection poll = Glib::signal_timeout().connect([&] {
+            Gtk::PrintUnixDialog* d = PrintDialog();
+            if (!d || !d->get_selected_printer()) return true;
+            if (d->get_selected_printer()->get_name() != "Print to File") {
+                // The file is named through the settings, as a kept choice would be.
+                auto settings = Gtk::PrintSettings::create();
+                settings->set_printer("Print to File");
+                settings->set(Gtk::PrintSettings::Keys::OUTPUT_URI, Glib::filename_to_uri(path));
+                d->set_settings(settings);
+                return true;
+            }
+            Choose(*d, c);
+            chosen = true;
+            d->response(Gtk::RESPONSE_OK);
+            return false;
+        }, 50);
+        PrintFromPreview(report, &preview, 1);
+        poll.disconnect();
+        ASSERT_TRUE(chosen);
+        EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
+        const TPdfInfo info = PdfInfo(path);
+        EXPECT_EQ(info.Pages, static_cast<int>(c.Lengths.size()));
+        EXPECT_EQ(PageLengths(path), c.Lengths);
+    }
+}
+
+// A printer gets the same pages in the same order.
+TEST(PrintDialog, APrinterGetsTheCopiesInTheOrderChosen) {
+    TUseServer server(RigSocket());
+    TfrxReport report;
+    ThreeLabels(report);
+    Gtk::Window preview;
+    preview.show();
+    const TCopiesCase& c = kCopiesCases[2];   // collated and reversed
+    TScriptedSeam ui;
+    const std::set<std::string> before = OutFiles("qm-pdf");
+    bool chosen = false;
+    sigc::connection poll = Glib::signal_timeout().connect([&] {
+        Gtk::PrintUnixDialog* d = PrintDialog();
+        if (!d || !d->get_selected_printer() || d->get_selected_printer()->get_name() != "qm-pdf") return true;
+        Choose(*d, c);
+        chosen = true;
+        d->response(Gtk::RESPONSE_OK);
+        return false;
+    }, 50);
+    PrintFromPreview(report, &preview, 1);
+    poll.disconnect();
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
+
+    // However many jobs carry them, in job order the pages are the chosen ones.
+    std::vector<long> lengths;
+    RunUntil([&] {
+        std::vector<std::string> added;
+        for (const std::string& f : OutFiles("qm-pdf")) if (!before.count(f)) added.push_back(f);
+        std::sort(added.begin(), added.end(), [](const std::string& a, const std::string& b) {
+            return a.size() != b.size() ? a.size() < b.size() : a < b;
+        });
+        lengths.clear();
+        for (const std::string& f : added)
+            for (const TPtSize& s : PdfPageSizes(f)) lengths.push_back(std::lround(s.H / kPtPerMm));   // portrait on the tape
+        return lengths.size() >= c.Lengths.size();
+    }, 60);
+    EXPECT_EQ(lengths, c.Lengths);
+}
+
+// With no printer set up the preview says so, how to add one, and that
+// export and Print to File still work; with printers it says nothing.
+TEST(PrintDialog, PreviewSaysWhenNoPrinterIsSetUp) {
+    struct TCase {
+        const char* What;
+        std::string Server;
+        bool Notice;
+    };
+    const TCase cases[] = {
+        {"a server without queues", EmptyRigSocket(), true},
+        {"no print server at all", RigDir() + "/none/cups.sock", true},
+        {"a server with printers", RigSocket(), false},
+        {"printers but no default one", NoDefaultRigSocket(), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TUseServer server(c.Server);
+        TfrxReport report;
+        AddTapePage(report, 9, 40, "A");
+        TPreviewWindow w(report, nullptr);
+        w.show();
+        ASSERT_TRUE(RunUntil([&] { return w.PrinterCheckDone(); }, 20));
+        test::Pump();
+        EXPECT_EQ(w.NoPrinterNoticeShown(), c.Notice);
+        if (c.Notice) {
+            const std::string text = w.NoPrinterNoticeText();
+            for (const char* part : {"No printer is set up", "printer settings", "Export", "Print to File"})
+                EXPECT_NE(text.find(part), std::string::npos) << part << " in: " << text;
+        }
+        w.hide();
+        test::Pump();
     }
 }
 

@@ -14,6 +14,8 @@
 #include "gui/GuiTest.h"
 #include "support/ScriptedSeam.h"
 
+#include <gdk/gdkkeysyms.h>
+
 namespace qm {
 namespace {
 
@@ -173,10 +175,102 @@ TEST_F(MainWindow, MenuItemsAndExit) {
     ShowAndWait();
     Gtk::MenuItem* exitItem = nullptr;
     form->Builder()->get_widget("mnu_Exit", exitItem);
+    // The menu shows Exit's shortcut, Ctrl+Q, and no other.
+    auto shown = [&](const char* id) {
+        Gtk::MenuItem* item = nullptr;
+        form->Builder()->get_widget(id, item);
+        auto* label = dynamic_cast<Gtk::AccelLabel*>(item->get_child());
+        int minimum = 0, natural = 0;
+        label->get_preferred_width(minimum, natural);   // lays the shortcut's text out
+        return label->get_accel_width();
+    };
+    EXPECT_GT(shown("mnu_Exit"), 20u);
+    EXPECT_EQ(shown("mnu_About"), 0u);
+    GList* closures = gtk_widget_list_accel_closures(GTK_WIDGET(exitItem->gobj()));
+    ASSERT_NE(closures, nullptr);
+    GtkAccelKey* key = gtk_accel_group_find(
+        gtk_accel_group_from_accel_closure(static_cast<GClosure*>(closures->data)),
+        [](GtkAccelKey*, GClosure* c, gpointer data) -> gboolean { return c == data; }, closures->data);
+    g_list_free(closures);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->accel_key, static_cast<guint>(GDK_KEY_q));
+    EXPECT_EQ(key->accel_mods, GDK_CONTROL_MASK);
+    EXPECT_TRUE(key->accel_flags & GTK_ACCEL_VISIBLE);
     exitItem->activate();
     test::Pump();
     EXPECT_EQ(runs["act_Exit"], 1);
     EXPECT_FALSE(form->get_visible()) << "File > Exit closes the main window";
+
+    // Ctrl+Q does the same.
+    ShowAndWait();
+    test::SendKey(*form, GDK_KEY_q, GDK_CONTROL_MASK);
+    EXPECT_EQ(runs["act_Exit"], 2);
+    EXPECT_FALSE(form->get_visible()) << "Ctrl+Q closes the main window";
+}
+
+// Every window of the program carries the desktop entry's icon.
+TEST_F(MainWindow, WindowsCarryTheDesktopEntrysIcon) {
+    EXPECT_STREQ(gtk_window_get_default_icon_name(), "org.quillmark.Quillmark");
+}
+
+// Screen readers learn which side-bar page is open: each header is
+// expandable, and expanded while its page is open.
+TEST_F(MainWindow, SideBarHeadersSayWhichPageIsOpen) {
+    ShowAndWait();
+    TOutlookBar& bar = form->OutlookBar();
+    auto expanded = [](Gtk::Button& header) {
+        AtkStateSet* states = atk_object_ref_state_set(header.get_accessible()->gobj());
+        const bool expandable = atk_state_set_contains_state(states, ATK_STATE_EXPANDABLE);
+        const bool open = atk_state_set_contains_state(states, ATK_STATE_EXPANDED);
+        g_object_unref(states);
+        EXPECT_TRUE(expandable);
+        return open;
+    };
+    for (std::size_t p : {2u, 0u, 3u, 1u}) {
+        SCOPED_TRACE(p);
+        bar.Pages()[p].Header->clicked();
+        test::Pump();
+        for (std::size_t q = 0; q < bar.Pages().size(); ++q) {
+            EXPECT_EQ(expanded(*bar.Pages()[q].Header), q == p) << "header " << q;
+            EXPECT_EQ(atk_object_get_role(bar.Pages()[q].Header->get_accessible()->gobj()), ATK_ROLE_PUSH_BUTTON);
+        }
+    }
+}
+
+// With large text the side bar cuts long captions short; those show their
+// full caption as a tooltip, and only those.
+TEST_F(MainWindow, CutSideBarCaptionsShowInFullAsTooltips) {
+    ShowAndWait();
+    TOutlookBar& bar = form->OutlookBar();
+    auto settings = Gtk::Settings::get_default();
+    const Glib::ustring font = settings->property_gtk_font_name();
+    auto cut = [](Gtk::Button& b) {
+        auto* label = dynamic_cast<Gtk::Label*>(b.get_child());
+        return label && label->get_layout()->is_ellipsized();
+    };
+    for (const char* size : {"Sans 10", "Sans 22"}) {
+        SCOPED_TRACE(size);
+        settings->property_gtk_font_name() = size;
+        test::Pump();
+        test::RunUntil([&] { return false; }, 0.3);   // the new size laid out
+        std::size_t cutHeaders = 0;
+        for (const TOutlookBar::TPage& page : bar.Pages()) {
+            SCOPED_TRACE(page.Caption());
+            Gtk::Button& h = *page.Header;
+            if (cut(h)) {
+                ++cutHeaders;
+                EXPECT_EQ(h.get_tooltip_text(), page.Caption());
+            } else {
+                EXPECT_FALSE(h.get_has_tooltip());
+            }
+            EXPECT_EQ(h.get_accessible()->get_name(), page.Caption());
+        }
+        EXPECT_EQ(cutHeaders > 0, std::string(size) == "Sans 22");
+        // A button with a hint keeps its hint.
+        EXPECT_EQ(bar.Pages()[0].Buttons[0]->get_tooltip_text(),
+                  "Print 9mm labels for 3M drawers including cable/remote site/drawer number");
+    }
+    settings->property_gtk_font_name() = font;
 }
 
 TEST_F(MainWindow, KeptRecordsStartAtTheirStartValues) {

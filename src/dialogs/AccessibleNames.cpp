@@ -53,12 +53,15 @@ GtkWidget* ControlOf(GtkWidget* entry) {
     return entry;
 }
 
-// Names the control and, for an editable combo box, its entry.
-void NameControl(GtkWidget* target, const std::string& name) {
-    GtkWidget* control = GTK_IS_ENTRY(target) ? ControlOf(target) : target;
-    SetName(control, name);
-    if (GTK_IS_COMBO_BOX(control) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(control)))
-        if (GtkWidget* entry = gtk_bin_get_child(GTK_BIN(control))) SetName(entry, name);
+// The edit a caption names: an edit itself, or an editable combo box's entry
+// (the combo box keeps GTK's own name, its current item); else null.
+GtkWidget* EditOf(GtkWidget* target) {
+    if (GTK_IS_ENTRY(target)) return target;
+    if (GTK_IS_COMBO_BOX(target) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(target))) {
+        GtkWidget* entry = gtk_bin_get_child(GTK_BIN(target));
+        return entry && GTK_IS_ENTRY(entry) ? entry : nullptr;
+    }
+    return nullptr;
 }
 
 int ChildInt(GtkWidget* parent, GtkWidget* child, const char* property) {
@@ -112,7 +115,8 @@ void NameControlsByCaptions(Gtk::Widget& root) {
     // 1. Labels that name their control.
     for (GtkWidget* w : all)
         if (GTK_IS_LABEL(w))
-            if (GtkWidget* target = gtk_label_get_mnemonic_widget(GTK_LABEL(w))) NameControl(target, Caption(w));
+            if (GtkWidget* target = gtk_label_get_mnemonic_widget(GTK_LABEL(w)))
+                if (GtkWidget* edit = EditOf(target)) SetName(edit, Caption(w));
 
     // 2. to 4. Edits still without a name.
     for (GtkWidget* w : all) {
@@ -127,7 +131,6 @@ void NameControlsByCaptions(Gtk::Widget& root) {
         if (name.empty()) name = GroupCaption(control);
         if (name.empty() && gtk_entry_get_placeholder_text(GTK_ENTRY(w)))
             name = Clean(gtk_entry_get_placeholder_text(GTK_ENTRY(w)));
-        NameControl(w, name);
         SetName(w, name);
     }
 }

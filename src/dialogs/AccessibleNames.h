@@ -6,7 +6,7 @@ namespace Gtk { class Widget; }
 
 namespace qm {
 
-// Every edit and spin edit below root (editable combo boxes and their entry
+// Every edit and spin edit below root (the entry of an editable combo box
 // too) that has no accessible name of its own gets its caption as its name:
 //  1. the text of the label whose mnemonic widget it is;
 //  2. else the label beside it: the grid cell to its left, else the cell

@@ -22,9 +22,18 @@ import time
 
 import pyatspi
 
-__all__ = ["App", "wait_for", "find", "find_all", "click", "do_action", "set_text", "text_of",
+__all__ = ["SIDE_BAR", "App", "wait_for", "find", "find_all", "click", "do_action", "set_text", "text_of",
            "showing", "run_tests", "point_at", "press", "type_keys", "focused", "labelled", "type_into",
            "table_rows", "open_from_side_bar", "close_preview"]
+
+
+# The side bar as a user sees it: each page's header and its buttons.
+SIDE_BAR = [
+    ("Fiber Labels (Brother)", ["3M Drawer", "Tails", "IFC Cable"]),
+    ("System Labels (Brother)", ["ATN Shelf", "NG Shelf", "SAS-D"]),
+    ("Block Labels (Krone, Quante)", ["General 2Mbps", "Tie Cable", "Martis Subs Ties"]),
+    ("Misc", ["Cable Flags (Brother)", "Simple Labels (Brother)"]),
+]
 
 
 def wait_for(fn, timeout=10.0, step=0.05, what=None):

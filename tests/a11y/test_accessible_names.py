@@ -1,8 +1,7 @@
 #!/usr/bin/python3
 """Every edit and spin edit of every label dialog has its caption as its
 accessible name, as a screen reader reads it: each side-bar button is clicked
-in turn, and each dialog that opens is walked. Kinds whose button opens no
-dialog are passed over.
+in turn, and the dialog it opens is walked.
 
 argv[1]: the quillmark program. Run under tests/fixtures/with_xvfb.sh."""
 import os
@@ -11,14 +10,7 @@ import sys
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_util import App, click, find, find_all, run_tests, showing, wait_for  # noqa: E402
-
-SIDE_BAR = [
-    ("Fiber Labels (Brother)", ["3M Drawer", "Tails", "IFC Cable"]),
-    ("System Labels (Brother)", ["ATN Shelf", "NG Shelf", "SAS-D"]),
-    ("Block Labels (Krone, Quante)", ["General 2Mbps", "Tie Cable", "Martis Subs Ties"]),
-    ("Misc", ["Cable Flags (Brother)", "Simple Labels (Brother)"]),
-]
+from atspi_util import SIDE_BAR, App, click, find, find_all, run_tests, showing, wait_for  # noqa: E402
 
 # One dialog in full: the names of all its edits (the route is a drop-down list).
 EXPECTED = {
@@ -47,10 +39,7 @@ def test_every_dialog_names_its_edits(exe):
                 button = app.wait(pyatspi.ROLE_PUSH_BUTTON, caption)
                 wait_for(lambda: showing(button), what=f"{caption!r} shown")
                 click(button)
-                try:
-                    dlg = wait_for(lambda: open_dialog(app), timeout=2, what=f"the dialog of {caption!r}")
-                except TimeoutError:
-                    continue
+                dlg = wait_for(lambda: open_dialog(app), what=f"the dialog of {caption!r}")
                 controls = edits(dlg)
                 assert controls, f"{caption}: no edits found"
                 names = sorted(c.name for c in controls)
@@ -63,8 +52,7 @@ def test_every_dialog_names_its_edits(exe):
                 walked.append(caption)
                 click(find(dlg, pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
                 wait_for(lambda: open_dialog(app) is None, what=f"the dialog of {caption!r} to close")
-    assert "3M Drawer" in walked and "Tails" in walked and "IFC Cable" in walked, walked
-    print(f"walked {len(walked)} dialogs: {walked}", flush=True)
+    assert walked == [b for _, buttons in SIDE_BAR for b in buttons], walked
 
 
 if __name__ == "__main__":

@@ -8,14 +8,7 @@ import sys
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_util import App, click, do_action, find, find_all, run_tests, showing, wait_for  # noqa: E402
-
-SIDE_BAR = [
-    ("Fiber Labels (Brother)", ["3M Drawer", "Tails", "IFC Cable"]),
-    ("System Labels (Brother)", ["ATN Shelf", "NG Shelf", "SAS-D"]),
-    ("Block Labels (Krone, Quante)", ["General 2Mbps", "Tie Cable", "Martis Subs Ties"]),
-    ("Misc", ["Cable Flags (Brother)", "Simple Labels (Brother)"]),
-]
+from atspi_util import SIDE_BAR, App, click, do_action, find, find_all, run_tests, showing, wait_for  # noqa: E402
 
 
 def test_title_side_bar_and_exit(exe):
@@ -28,6 +21,12 @@ def test_title_side_bar_and_exit(exe):
         for caption, buttons in SIDE_BAR:
             header = app.wait(pyatspi.ROLE_PUSH_BUTTON, caption)
             click(header)
+            # a screen reader hears which page is open: its header is expanded, the others not
+            wait_for(lambda: header.getState().contains(pyatspi.STATE_EXPANDED), what=f"{caption!r} expanded")
+            for other, _ in SIDE_BAR:
+                state = find(win, pyatspi.ROLE_PUSH_BUTTON, other).getState()
+                assert state.contains(pyatspi.STATE_EXPANDABLE), other
+                assert state.contains(pyatspi.STATE_EXPANDED) == (other == caption), (other, caption)
             for b in buttons:
                 acc = app.wait(pyatspi.ROLE_PUSH_BUTTON, b)
                 wait_for(lambda: showing(acc), what=f"{b!r} shown on page {caption!r}")

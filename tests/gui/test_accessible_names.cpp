@@ -109,6 +109,17 @@ const char* kLayout = R"(<?xml version="1.0" encoding="UTF-8"?>
           </object>
         </child>
         <child>
+          <object class="GtkLabel"><property name="visible">True</property>
+            <property name="label">_Size</property><property name="use_underline">True</property>
+            <property name="mnemonic_widget">cb_Size</property></object>
+        </child>
+        <child>
+          <object class="GtkComboBoxText" id="cb_Size">
+            <property name="visible">True</property><property name="active">1</property>
+            <items><item>9mm</item><item>12mm</item></items>
+          </object>
+        </child>
+        <child>
           <object class="GtkEntry" id="edt_Find"><property name="visible">True</property>
             <property name="placeholder_text">Search term</property></object>
         </child>
@@ -161,8 +172,8 @@ TEST(AccessibleNames, EveryEditIsNamedByTheCaptionBesideIt) {
         {"edt_Node", "Node ID", "Node ID"},     // the label before it in a box
         {"edt_Dist", "Distance", ""},           // the group box around it
         {"edt_Cable", "Cable Info", ""},        // the group box's check-box heading
-        {"cb_Route", "Route", "Route"},         // an editable combo box...
-        {"cb_Route-entry", "Route", ""},        // ...and its entry, where the caret is
+        {"cb_Route-entry", "Route", ""},        // an editable combo box's entry, where the caret is
+        {"cb_Size", "12mm", "Size"},            // a drop-down list keeps GTK's name: its current item
         {"edt_Find", "Search term", ""},        // its placeholder
         {"edt_Named", "Kept", ""},              // a name of its own stays
     };
@@ -193,7 +204,7 @@ TEST(AccessibleNames, TheLabelDialogsNameEveryEdit) {
     };
     const TCase cases[] = {
         {"3M drawer", [] { return std::unique_ptr<TDialogForm>(TFiber_3MDrawer::Create()); },
-         {{"edt_StacA", "StacA"}, {"edt_StacB", "StacB"}, {"cb_Route", "Route"}, {"spin_CableID", "Cable ID"},
+         {{"edt_StacA", "StacA"}, {"edt_StacB", "StacB"}, {"spin_CableID", "Cable ID"},
           {"cb_Fibers-entry", "Fibers"}, {"edt_RemStac", "Remote Stac"}, {"spin_RemStartFib", "Start Fiber"},
           {"spin_RemFibers", "Fibers"}, {"jce_Distance", "Distance"}, {"spin_DrawerNo", "Drawer No"}}},
         {"tails", [] { return std::unique_ptr<TDialogForm>(TFiber_Tails::Create()); },

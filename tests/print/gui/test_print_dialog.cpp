@@ -335,6 +335,32 @@ void Choose(Gtk::PrintUnixDialog& d, const TCopiesCase& c) {
     }
 }
 
+// Prints from the preview's dialog with the case's choices on the printer
+// (for "Print to File", into the file). True when the dialog was answered.
+bool PrintWithChoices(TfrxReport& report, Gtk::Window& preview, const std::string& printer,
+                      const TCopiesCase& c, const std::string& file = "") {
+    bool chosen = false;
+    sigc::connection poll = Glib::signal_timeout().connect([&] {
+        Gtk::PrintUnixDialog* d = PrintDialog();
+        if (!d || !d->get_selected_printer()) return true;
+        if (d->get_selected_printer()->get_name() != printer) {
+            // The file is named through the settings, as a kept choice would be.
+            auto settings = Gtk::PrintSettings::create();
+            settings->set_printer(printer);
+            if (!file.empty()) settings->set(Gtk::PrintSettings::Keys::OUTPUT_URI, Glib::filename_to_uri(file));
+            d->set_settings(settings);
+            return true;
+        }
+        Choose(*d, c);
+        chosen = true;
+        d->response(Gtk::RESPONSE_OK);
+        return false;
+    }, 50);
+    PrintFromPreview(report, &preview, 1);
+    poll.disconnect();
+    return chosen;
+}
+
 TfrxReport& ThreeLabels(TfrxReport& report) {
     AddTapePage(report, 9, 40, "A");
     AddTapePage(report, 9, 30, "B");
@@ -356,26 +382,7 @@ TEST(PrintDialog, PrintToFileWritesTheCopiesInTheOrderChosen) {
         TScriptedSeam ui;
         const std::string path = scratch.Dir + "/copies.pdf";
         g_remove(path.c_str());
-        bool chosen = false;
-        sigc::connection poll = Glib::signal_timeout().connect([&] {
-            Gtk::PrintUnixDialog* d = PrintDialog();
-            if (!d || !d->get_selected_printer()) return true;
-            if (d->get_selected_printer()->get_name() != "Print to File") {
-                // The file is named through the settings, as a kept choice would be.
-                auto settings = Gtk::PrintSettings::create();
-                settings->set_printer("Print to File");
-                settings->set(Gtk::PrintSettings::Keys::OUTPUT_URI, Glib::filename_to_uri(path));
-                d->set_settings(settings);
-                return true;
-            }
-            Choose(*d, c);
-            chosen = true;
-            d->response(Gtk::RESPONSE_OK);
-            return false;
-        }, 50);
-        PrintFromPreview(report, &preview, 1);
-        poll.disconnect();
-        ASSERT_TRUE(chosen);
+        ASSERT_TRUE(PrintWithChoices(report, preview, "Print to File", c, path));
         EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
         const TPdfInfo info = PdfInfo(path);
         EXPECT_EQ(info.Pages, static_cast<int>(c.Lengths.size()));
@@ -393,18 +400,7 @@ TEST(PrintDialog, APrinterGetsTheCopiesInTheOrderChosen) {
     const TCopiesCase& c = kCopiesCases[2];   // collated and reversed
     TScriptedSeam ui;
     const std::set<std::string> before = OutFiles("qm-pdf");
-    bool chosen = false;
-    sigc::connection poll = Glib::signal_timeout().connect([&] {
-        Gtk::PrintUnixDialog* d = PrintDialog();
-        if (!d || !d->get_selected_printer() || d->get_selected_printer()->get_name() != "qm-pdf") return true;
-        Choose(*d, c);
-        chosen = true;
-        d->response(Gtk::RESPONSE_OK);
-        return false;
-    }, 50);
-    PrintFromPreview(report, &preview, 1);
-    poll.disconnect();
-    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(PrintWithChoices(report, preview, "qm-pdf", c));
     EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
 
     // However many jobs carry them, in job order the pages are the chosen ones.

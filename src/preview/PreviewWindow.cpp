@@ -218,6 +218,7 @@ TPreviewWindow::TPreviewWindow(TfrxReport& report, Gtk::Window* parent)
 TPreviewWindow::~TPreviewWindow() {
     if (FPrinterProbe) FPrinterProbe->Owner = nullptr;
     remove_mnemonic(GDK_KEY_z, FZoomMenu);
+    remove_mnemonic(GDK_KEY_t, FOutlineButton);
 }
 
 Gtk::Button& TPreviewWindow::AddButton(Gtk::Button& button, const char* icon, const std::string& label,
@@ -263,9 +264,9 @@ void TPreviewWindow::AddSeparator() {
 }
 
 // The toolbar, left to right: the report as a whole (print, export),
-// navigator, zoom, find, outline; Close at the far end. Only Print, Export,
-// Outline and Close carry text, so that the row fits a screen 1024 pixels
-// wide with room to spare for more file commands.
+// navigator, zoom, find, outline; Close at the far end. Only Print, Export
+// and Close carry text, so that the row fits a screen 1024 pixels wide with
+// room to spare for more file commands.
 void TPreviewWindow::BuildToolbar() {
     FToolbar.set_border_width(2);
     // Icon buttons a little narrower than the theme makes them.
@@ -339,12 +340,14 @@ void TPreviewWindow::BuildToolbar() {
     FToolbar.pack_start(FFindStatus, false, false);
     AddSeparator();
 
-    // ---- outline
-    FOutlineButton.set_label("Ou_tline");
-    FOutlineButton.set_use_underline(true);
+    // ---- outline: a side-pane toggle, F9 or Alt+T
+    FOutlineButton.set_image_from_icon_name("sidebar-show-symbolic", Gtk::ICON_SIZE_BUTTON);
+    FOutlineButton.set_always_show_image(true);
     FOutlineButton.set_relief(Gtk::RELIEF_NONE);
     FOutlineButton.set_focus_on_click(false);
-    FOutlineButton.set_tooltip_text("List of pages");
+    FOutlineButton.set_tooltip_text("Outline: the list of pages (F9)");
+    FOutlineButton.get_accessible()->set_name("Outline");
+    add_mnemonic(GDK_KEY_t, FOutlineButton);
     FOutlineButton.signal_toggled().connect([this] { ShowOutline(FOutlineButton.get_active()); });
     FToolbar.pack_start(FOutlineButton, false, false);
 
@@ -738,6 +741,10 @@ bool TPreviewWindow::on_key_press_event(GdkEventKey* event) {
     }
     if (ctrl && key == GDK_KEY_w) {
         Close();
+        return true;
+    }
+    if (event->keyval == GDK_KEY_F9 && state == 0) {
+        ShowOutline(!OutlineShown());
         return true;
     }
     if (ctrl && key == GDK_KEY_f) {

@@ -186,9 +186,11 @@ TEST(Preview, OutlineNamesEachPageByItsLabelTextAndSize) {
     EXPECT_TRUE(tooltip.starts_with("Page 4 (")) << tooltip;
     EXPECT_TRUE(tooltip.ends_with(" × 9.0 mm): " + std::string(80, 'W'))) << tooltip;
 
-    // The list shows the page number beside the text.
+    // The list shows the page number beside the text. F9 opens it, as in
+    // other GNOME programs.
     TShownPreview p(report);
-    p.Window.ShowOutline(true);
+    SendKey(p.Window, GDK_KEY_F9);
+    EXPECT_TRUE(p.Window.OutlineShown());
     ASSERT_TRUE(RunUntil([&] { return p.Window.OutlineView().get_mapped(); }));
     auto model = p.Window.OutlineView().get_model();
     Glib::ustring number, text;
@@ -196,6 +198,9 @@ TEST(Preview, OutlineNamesEachPageByItsLabelTextAndSize) {
     model->children()[1]->get_value(2, text);
     EXPECT_EQ(number, "2");
     EXPECT_EQ(text, TPreviewWindow::OutlineEntry(report, 1));
+    // Its toolbar button's mnemonic closes it again.
+    SendKey(p.Window, GDK_KEY_t, GDK_MOD1_MASK);
+    EXPECT_FALSE(p.Window.OutlineShown());
 }
 
 TEST(Preview, ClickingAPageMakesItTheCurrentOne) {
@@ -318,6 +323,8 @@ TEST(Preview, FitsAScreen1024PixelsWide) {
     w.Find("0001");   // the find count at its widest so far
     int minimum = 0, natural = 0;
     w.get_preferred_width(minimum, natural);
+    RecordProperty("MinimumWidth", minimum);
+    RecordProperty("NaturalToolbarWidth", [&] { int m = 0, n = 0; w.Toolbar().get_preferred_width(m, n); return n; }());
     EXPECT_LE(minimum, 1024);
     w.unmaximize();
     w.resize(1024, 700);

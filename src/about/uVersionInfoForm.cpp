@@ -51,6 +51,10 @@ TfrmVersionInfo::TForm::TForm(BaseObjectType* obj, const Glib::RefPtr<Gtk::Build
       btn_Ok(Get<Gtk::Button>("btn_Ok")),
       FVersion(StringStore(2)),
       FHistory(StringStore(static_cast<int>(std::size(kHistoryFields)))) {
+    // This one form stands where it was designed, not in the middle of the
+    // screen as the label dialogs do.
+    set_position(Gtk::WIN_POS_NONE);
+    move(373, 250);
     // The key column keeps its width; the value column takes the rest.
     AddTextColumn(vle, "Key", 0, 150).set_resizable(false);
     AddTextColumn(vle, "Value", 1, 688).set_expand(true);

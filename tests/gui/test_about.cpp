@@ -10,6 +10,7 @@
 #include <ctime>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -120,6 +121,28 @@ TEST(AboutDialog, ThirteenRowsFromTheVersionInformationAndTheCompiler) {
     EXPECT_LE(timegm(&tm), std::time(nullptr) + 1) << date;
     EXPECT_GE(tm.tm_year + 1900, 2024);
     EXPECT_EQ(ui.Messages, std::vector<std::string>{});
+}
+
+// The form as designed: at (373, 250) on the screen, the tabs 10 pixels in
+// from every side and 504 high, the Ok button 90 wide at (400, 536) (its
+// height is the theme's least for a button, 30 or more).
+TEST(AboutDialog, StandsWhereItWasDesigned) {
+    test::TScriptedSeam ui;
+    TShownAbout o;
+    TForm& d = *o.Dlg;
+    int x = 0, y = 0;
+    d.get_window()->get_root_origin(x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(373, 250));
+    auto bounds = [&](Gtk::Widget& w) {
+        int wx = 0, wy = 0;
+        w.translate_coordinates(d, 0, 0, wx, wy);
+        return std::make_tuple(wx, wy, w.get_allocated_width(), w.get_allocated_height());
+    };
+    EXPECT_EQ(bounds(d.PageControl1), std::make_tuple(10, 10, 882 - 20, 504));
+    const auto [okX, okY, okW, okH] = bounds(d.btn_Ok);
+    EXPECT_EQ(std::make_tuple(okX, okY, okW), std::make_tuple(400, 536, 90));
+    EXPECT_GE(okH, 30);
+    EXPECT_LE(okY + okH, 585);
 }
 
 TEST(AboutDialog, BuildFactsAreWrittenAsTheDialogShowsThem) {

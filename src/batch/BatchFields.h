@@ -27,10 +27,13 @@ public:
     // so does the batch tool.
     void Upper(const std::string& name, std::string& f) {
         Add(name, "text, in capitals", [&f](const std::string& v) {
-            if (!g_utf8_validate(v.data(), static_cast<gssize>(v.size()), nullptr)) { f = v; return; }
-            gchar* up = g_utf8_strup(v.data(), static_cast<gssize>(v.size()));
+            // Bytes that are not UTF-8 become the replacement character, as
+            // they print, so the letters around them are still capitalised.
+            gchar* valid = g_utf8_make_valid(v.data(), static_cast<gssize>(v.size()));
+            gchar* up = g_utf8_strup(valid, -1);
             f = up;
             g_free(up);
+            g_free(valid);
         });
     }
     void Int(const std::string& name, std::int32_t& f) {

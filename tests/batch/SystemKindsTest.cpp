@@ -41,6 +41,12 @@ TEST(SystemKinds, RecordsGiveTheDialogsLabels) {
           "Serial=WS2637997", "Faults=0800 %d"},
          {"\"SHELF -5\"", "\"%S[1]\"", "\"IP A\"", "\"VLAN 2147483647\"", "\"CIRCUIT TML1005635\"",
           "\"SERIAL WS2637997\"", "\"FAULTS TEL 0800 %D\""}},
+        // Bytes that are not UTF-8 print as the replacement character, and
+        // the letters around them still in capitals.
+        {"SasdNotUtf8StillInCapitals",
+         {"sas-d", "NodeID=n\xff" "1", "NodeIP=a", "Serial=ws\xc3"},
+         {"\"SHELF 1\"", "\"N\xef\xbf\xbd" "1\"", "\"IP A\"", "\"VLAN 1\"", "\"SERIAL WS\xef\xbf\xbd\"",
+          "\"FAULTS TEL 10214\""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

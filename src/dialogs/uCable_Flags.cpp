@@ -68,7 +68,6 @@ void TCable_Flags::CreateColumns() {
             cell->property_text() = vstLabelsGetText(row, i);
         });
         auto* header = Gtk::manage(new Gtk::Label(def.Header));
-        header->set_size_request(-1, kHeaderHeight - 8);   // the header button's own frame makes up the rest
         header->show();
         column->set_widget(*header);
         column->set_title(def.Header);
@@ -79,6 +78,10 @@ void TCable_Flags::CreateColumns() {
         column->set_reorderable(false);
         column->set_clickable(true);   // a click sorts nothing: the list keeps its order
         vstLabels.append_column(*column);
+        // The header button exists once the column is in the view; its
+        // height is the header row's, whatever frame the theme gives it.
+        if (Gtk::Widget* button = column->get_button())
+            button->set_size_request(-1, kHeaderHeight);
     }
 }
 

@@ -105,6 +105,12 @@ TEST(CableFlagsDialog, LayoutOpeningValuesAndKeys) {
         EXPECT_EQ(col->get_sort_column_id(), -1);   // a click on the header sorts nothing
     }
     EXPECT_TRUE(d.vstLabels.get_headers_visible());
+    // The header row is 38 pixels high: the first row starts below it.
+    {
+        int bx = 0, by = 0;
+        d.vstLabels.convert_bin_window_to_widget_coords(0, 0, bx, by);
+        EXPECT_EQ(by, 38);
+    }
     EXPECT_FALSE(d.vstLabels.get_reorderable());
     EXPECT_EQ(d.vstLabels.get_selection()->get_mode(), Gtk::SELECTION_MULTIPLE);
     EXPECT_EQ(d.vstLabels.get_grid_lines(), Gtk::TREE_VIEW_GRID_LINES_BOTH);

@@ -43,6 +43,15 @@ std::string StringEntry(GKeyFile* kf, const char* key) {
 
 } // namespace
 
+Gdk::Rectangle PlaceOnScreen(int x, int y, int w, int h, const Gdk::Rectangle& area) {
+    auto fit = [](int pos, int size, int start, int length) {
+        if (pos + size > start + length) pos = start + length - size;
+        return pos < start ? start : pos;
+    };
+    return Gdk::Rectangle(fit(x, w, area.get_x(), area.get_width()), fit(y, h, area.get_y(), area.get_height()),
+                          w, h);
+}
+
 TfrmVersionInfo::TForm::TForm(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder)
     : TDialogForm(obj, builder),
       PageControl1(Get<Gtk::Notebook>("PageControl1")),
@@ -53,8 +62,21 @@ TfrmVersionInfo::TForm::TForm(BaseObjectType* obj, const Glib::RefPtr<Gtk::Build
       FHistory(StringStore(static_cast<int>(std::size(kHistoryFields)))) {
     // This one form stands where it was designed, not in the middle of the
     // screen as the label dialogs do.
+    // On a screen too small for that spot (a 1280 x 800 laptop) it moves in
+    // just far enough that its Ok button stays on the screen.
     set_position(Gtk::WIN_POS_NONE);
-    move(373, 250);
+    {
+        Gdk::Rectangle area(0, 0, 1 << 16, 1 << 16);
+        const Glib::RefPtr<Gdk::Display> display = Gdk::Display::get_default();
+        Glib::RefPtr<Gdk::Monitor> monitor;
+        if (display) monitor = display->get_monitor_at_point(373, 250);
+        if (monitor) monitor->get_workarea(area);
+        int w = 0, h = 0;
+        get_default_size(w, h);
+        if (w <= 0 || h <= 0) get_size_request(w, h);
+        const Gdk::Rectangle place = PlaceOnScreen(373, 250, w > 0 ? w : 882, h > 0 ? h : 585, area);
+        move(place.get_x(), place.get_y());
+    }
     // The key column keeps its width; the value column takes the rest.
     AddTextColumn(vle, "Key", 0, 150).set_resizable(false);
     AddTextColumn(vle, "Value", 1, 688).set_expand(true);

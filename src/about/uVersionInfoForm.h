@@ -16,6 +16,12 @@
 
 namespace qm {
 
+// Where a window of size w x h designed to stand at (x, y) goes on a screen
+// whose work area is area: at (x, y) when it fits there, otherwise moved in
+// just far enough to fit (to the area's top-left corner when it is larger
+// than the area).
+Gdk::Rectangle PlaceOnScreen(int x, int y, int w, int h, const Gdk::Rectangle& area);
+
 class TfrmVersionInfo::TForm : public TDialogForm {
 public:
     static constexpr const char* kUnitName = "uVersionInfo";

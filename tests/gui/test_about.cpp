@@ -145,6 +145,22 @@ TEST(AboutDialog, StandsWhereItWasDesigned) {
     EXPECT_LE(okY + okH, 585);
 }
 
+TEST(AboutDialog, MovesInWhereTheScreenIsTooSmallForItsSpot) {
+    struct Case { int ax, ay, aw, ah, x, y; } cases[] = {
+        {0, 0, 1920, 1080, 373, 250},   // fits: the designed spot
+        {0, 0, 1280, 1024, 373, 250},   // the test screen
+        {0, 0, 1280, 800, 373, 215},    // a laptop: up just enough
+        {0, 0, 1024, 768, 142, 183},    // both ways
+        {0, 27, 1280, 773, 373, 215},   // a top panel takes 27 pixels
+        {0, 0, 800, 500, 0, 0},         // smaller than the dialog: its top-left corner stays on screen
+        {1920, 0, 1280, 1024, 1920, 250}, // the spot lies left of this monitor's area: moved onto it
+    };
+    for (const Case& c : cases) {
+        const Gdk::Rectangle r = PlaceOnScreen(373, 250, 882, 585, Gdk::Rectangle(c.ax, c.ay, c.aw, c.ah));
+        EXPECT_EQ(std::make_pair(r.get_x(), r.get_y()), std::make_pair(c.x, c.y)) << c.aw << "x" << c.ah;
+    }
+}
+
 TEST(AboutDialog, BuildFactsAreWrittenAsTheDialogShowsThem) {
     const std::pair<const char*, const char*> dates[][2] = {
         {{"Nov  8 2025", "08:15:56"}, {"2025-11-08 at 08:15:56", ""}},

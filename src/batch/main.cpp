@@ -238,16 +238,22 @@ const TBatchKind& FindKind(const std::string& name) {
     throw EUsage("unknown kind " + Quoted(name) + "; kinds: " + KindNames());
 }
 
-void WriteJson(const TfrxReport& report) {
-    const std::string json = ReportToJson(report);
-    if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fputc('\n', stdout) == EOF ||
-        std::fflush(stdout) != 0)
+void WriteStdout(const char* data, std::size_t size) {
+    if (std::fwrite(data, 1, size, stdout) != size) throw Exception("could not write the JSON to stdout");
+}
+
+// The JSON goes out page by page while the job makes its pages, so that a
+// long job is never held whole; here its last page and its end follow.
+void FinishJson(TfrxReport& report, TReportJsonWriter& json) {
+    report.FlushPages();
+    json.Finish();
+    if (std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0)
         throw Exception("could not write the JSON to stdout");
 }
 
 void Output(const TCommand& cmd, const TfrxReport& report) {
     switch (cmd.Output) {
-    case TOutput::Json: WriteJson(report); break;
+    case TOutput::Json: break;   // written as the pages were made
     case TOutput::Pdf:
         if (cmd.Target != "-") ExportPdf(report, cmd.Target);
         else if (isatty(STDOUT_FILENO)) throw Exception("a PDF is not written to a terminal: redirect stdout or give a file name");
@@ -289,11 +295,14 @@ int Run(int argc, char** argv) {
     const TBatchKind& kind = FindKind(cmd.Kind);
     TBatchSeam ui(cmd.Request.Yes, stderr);
     TfrxReport report;
+    std::optional<TReportJsonWriter> json;
+    if (cmd.Output == TOutput::Json) report.StreamPages(&json.emplace(WriteStdout));
     if (!kind.Run(cmd.Request, report)) {
         if (ui.Messages().empty()) std::fprintf(stderr, "%s: the entries were refused\n", kProg);
         return kExitRefused;
     }
     if (report.PageCount() == 0) throw Exception("the job made no labels");
+    if (json) FinishJson(report, *json);
     Output(cmd, report);
     return kExitOk;
 }

@@ -1,10 +1,14 @@
 #include "labels/Labels.Pages.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <utility>
 #include <glib.h>
 
 #include "labels/SysUtils.h"
+#include "report/Errors.h"
 #include "report/ReportModel.h"
 
 namespace qm {
@@ -28,24 +32,44 @@ TfrxReportPage& NewLandscapePage(TfrxReport& report, double paperHeight, double 
     return page;
 }
 
+// No tape printer prints labels of metres; a text that would make one is
+// refused before its page is made.
+void CheckLabelLength(double lengthMm)
+{
+    if (!(lengthMm <= kMaxLabelLengthMm)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.1f", lengthMm);
+        throw EReportError(std::string("The label would be ") + buf + " mm long; a label can be at most " +
+                           std::to_string(static_cast<int>(kMaxLabelLengthMm)) + " mm long.");
+    }
+}
+
+// A cell on its own for measuring a text as a label cell will hold it.
+struct TMeasured {
+    TfrxMemoView Cell;   // owned here, so it goes away also when measuring throws
+    double Width;
+    TMeasured(const std::string& text, double fontSize)
+    {
+        Cell.Font.Size = fontSize;
+        Cell.VAlign = vaCenter;
+        Cell.HAlign = haLeft;
+        Cell.GapX = 1;
+        Cell.Text = text;
+        Width = Cell.CalcWidth();
+    }
+};
+
 // One line of text on tape: the page is as long as the measured text plus
 // 4 mm on each side (1 mm margin, 3 mm blank).
 double AddTextLabel(TfrxReport& report, const std::string& text, int fontSize,
                     double tapeWidth, double topMargin, double cellHeight)
 {
-    double w;
-    {
-        TfrxMemoView measure;   // owned here, so it goes away also when measuring throws
-        measure.Font.Size = fontSize;
-        measure.VAlign = vaCenter;
-        measure.HAlign = haLeft;
-        measure.GapX = 1;
-        measure.Text = text;
-        w = measure.CalcWidth();
-    }
+    TMeasured measured(text, fontSize);
+    const double w = measured.Width;
+    const double length = w / fr01cm + 4 + 4;
+    CheckLabelLength(length);
 
-    TfrxReportPage& page = NewLandscapePage(report, tapeWidth, w / fr01cm + 4 + 4,
-                                            1, topMargin, 1, 1);
+    TfrxReportPage& page = NewLandscapePage(report, tapeWidth, length, 1, topMargin, 1, 1);
     TfrxMemoView& m = page.AddMemo();
     m.SetBounds(3 * fr01cm, 0, w, cellHeight * fr01cm);
     m.Font.Size = fontSize;
@@ -54,54 +78,80 @@ double AddTextLabel(TfrxReport& report, const std::string& text, int fontSize,
     m.HAlign = haCenter;
     m.GapX = 1;
     m.Text = text;
+    m.AdoptShape(measured.Cell);   // shaped once, when it was measured
     return page.PaperWidth;
 }
 
 // The flag layout shared by cable flags and tails: a left block of two
 // right-aligned lines, the wrap cell with its bar, a right block of two
 // left-aligned lines; both blocks as wide as the widest of the four texts.
+// The texts are measured before the page is made, so that a label too long
+// to print is refused without leaving a page behind.
 double AddWrapLabel(TfrxReport& report, const std::string& upperLeft, const std::string& lowerLeft,
                     const std::string& upperRight, const std::string& lowerRight, double wrapMm)
 {
-    // Provisional length: the wrap alone; the blocks are added once measured.
-    TfrxReportPage& page = NewLandscapePage(report, 9, wrapMm + 6, 3, 1, 3, 1);
+    TMeasured m1(upperLeft, 9), m2(lowerLeft, 9), m4(upperRight, 9), m5(lowerRight, 9);
+    double b = 0;
+    for (const TMeasured* m : {&m1, &m2, &m4, &m5}) {
+        if (m->Width > b)
+            b = m->Width;
+    }
+    const double wrap = wrapMm * fr01cm;
+    const double length = (b + 3 * fr01cm + wrap + b + 3 * fr01cm) / fr01cm;
+    CheckLabelLength(length);
 
-    auto addCell = [&page](const std::string& text, double heightMm, TfrxHAlign hAlign,
-                           bool wordWrap) -> TfrxMemoView& {
+    TfrxReportPage& page = NewLandscapePage(report, 9, length, 3, 1, 3, 1);
+    auto addCell = [&page](TMeasured* measured, const std::string& text, double left, double top,
+                           double width, double heightMm, TfrxHAlign hAlign, bool wordWrap) {
         TfrxMemoView& m = page.AddMemo();
         m.Font.Size = 9;
         m.VAlign = vaCenter;
         m.GapX = 1;
         m.Text = text;
-        m.Height = heightMm * fr01cm;
+        m.SetBounds(left, top, width, heightMm * fr01cm);
         m.HAlign = hAlign;
         m.WordWrap = wordWrap;
-        return m;
+        if (measured)
+            m.AdoptShape(measured->Cell);
     };
-    TfrxMemoView& c1 = addCell(upperLeft, 3.5, haRight, false);
-    TfrxMemoView& c2 = addCell(lowerLeft, 3.5, haRight, false);
-    TfrxMemoView& c3 = addCell("|", 7, haCenter, true);
-    c3.Width = wrapMm * fr01cm;
-    TfrxMemoView& c4 = addCell(upperRight, 3.5, haLeft, false);
-    TfrxMemoView& c5 = addCell(lowerRight, 3.5, haLeft, false);
-
-    double b = 0;
-    for (const TfrxMemoView* m : {&c1, &c2, &c4, &c5}) {
-        const double w = m->CalcWidth();
-        if (w > b)
-            b = w;
-    }
-
-    const double wrap = wrapMm * fr01cm;
-    c1.SetBounds(0, 0, b, c1.Height);
-    c2.SetBounds(0, 3.5 * fr01cm, b, c2.Height);
-    c3.Left = b;
-    c3.Top = 0;
-    c4.SetBounds(b + wrap, 0, b, c4.Height);
-    c5.SetBounds(b + wrap, 3.5 * fr01cm, b, c5.Height);
-
-    page.PaperWidth = (b + 3 * fr01cm + wrap + b + 3 * fr01cm) / fr01cm;
+    addCell(&m1, upperLeft, 0, 0, b, 3.5, haRight, false);
+    addCell(&m2, lowerLeft, 0, 3.5 * fr01cm, b, 3.5, haRight, false);
+    addCell(nullptr, "|", b, 0, wrap, 7, haCenter, true);
+    addCell(&m4, upperRight, b + wrap, 0, b, 3.5, haLeft, false);
+    addCell(&m5, lowerRight, b + wrap, 3.5 * fr01cm, b, 3.5, haLeft, false);
     return page.PaperWidth;
+}
+
+// A cell whose text is too wide for one line gets the largest size, in half
+// points down to kMinShrunkFontSize, at which it fits; where even that is too
+// wide it keeps its own size and is clipped.
+void ShrinkToFit(TfrxMemoView& m)
+{
+    const double own = m.Font.Size;
+    const double ownWidth = m.CalcWidth();
+    if (ownWidth <= m.Width)
+        return;
+    auto fitsAt = [&m](double size) {
+        m.Font.Size = size;
+        return m.CalcWidth() <= m.Width;
+    };
+    // Unhinted widths grow in proportion to the size: start next to the
+    // answer, then step to it.
+    const double textWidth = ownWidth - 2 * m.GapX;
+    double size = textWidth > 0 ? std::floor(own * (m.Width - 2 * m.GapX) / textWidth * 2) / 2 : own;
+    size = std::clamp(size, kMinShrunkFontSize, own - 0.5);
+    bool fits = fitsAt(size);
+    if (fits) {
+        while (size + 0.5 < own && fitsAt(size + 0.5))
+            size += 0.5;
+    } else {
+        while (!fits && size - 0.5 >= kMinShrunkFontSize)
+            fits = fitsAt(size -= 0.5);
+    }
+    if (!fits)
+        size = own;
+    if (m.Font.Size != size)
+        fitsAt(size);   // the text stays shaped at the size it is drawn at
 }
 
 // Case-insensitive, locale-aware order of two texts (negative, zero, positive).
@@ -178,6 +228,9 @@ double AddIfcLabel(TfrxReport& report, const std::string& MainText, const std::s
         m.GapX = 1;
         m.Align = baNone;
         m.Text = c.text;
+        // The label has a fixed length: a long text is made smaller rather
+        // than wrapped onto a line that the cell cuts off.
+        ShrinkToFit(m);
     }
     return page.PaperWidth;
 }

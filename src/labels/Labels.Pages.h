@@ -9,6 +9,13 @@ namespace qm {
 
 class TfrxReport;
 
+// The longest label the builders make, mm: no tape printer prints longer
+// ones. A builder whose texts would make a longer label throws EReportError
+// (naming the length) before it adds its page.
+constexpr double kMaxLabelLengthMm = 5000;
+// The smallest size a fixed-length label's text is shrunk to, points.
+constexpr double kMinShrunkFontSize = 5;
+
 // Page builders: each appends exactly one page and returns its PaperWidth in mm.
 double AddTextLabel12mm(TfrxReport& report, const std::string& Text, int FontSize);
 double AddTextLabel9mm(TfrxReport& report, const std::string& Text, int FontSize);

@@ -38,56 +38,6 @@ private:
 
 bool Usable(double v) { return std::isfinite(v); }
 
-void DrawText(cairo_t* cr, const TfrxMemoView& m, double left, double top) {
-    const double innerW = m.Width - 2 * m.GapX;
-    const double innerH = m.Height - 2 * m.GapY;
-    if (m.WordWrap && !(innerW > 0)) return;   // no room for a single glyph
-
-    PangoLayout* layout =
-        detail::TTextEngine::ForThisThread().Prepare(m.Text, m.Font.Name, m.Font.Size, m.Font.Bold);
-    double x = left + m.GapX;
-    if (m.WordWrap) {
-        // A cell sized by CalcWidth is rounded to whole units and may be up
-        // to half a unit narrower than its text: that text must not wrap.
-        // The slack goes on the side the text grows towards, so an aligned
-        // line keeps its position.
-        constexpr double kSlack = 0.5;
-        double wrapW = innerW + kSlack;
-        if (m.HAlign == haCenter) { wrapW += kSlack; x -= kSlack; }
-        else if (m.HAlign == haRight) x -= kSlack;
-        // Wider than Pango can count is as good as unlimited.
-        const double units = wrapW * PANGO_SCALE;
-        pango_layout_set_width(layout, units < 1e9 ? static_cast<int>(units) : -1);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_alignment(layout, m.HAlign == haRight    ? PANGO_ALIGN_RIGHT
-                                           : m.HAlign == haCenter ? PANGO_ALIGN_CENTER
-                                                                  : PANGO_ALIGN_LEFT);
-    } else {
-        pango_layout_set_width(layout, -1);
-        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-    }
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    const double lx = static_cast<double>(logical.x) / PANGO_SCALE;
-    const double ly = static_cast<double>(logical.y) / PANGO_SCALE;
-    const double tw = static_cast<double>(logical.width) / PANGO_SCALE;
-    const double th = static_cast<double>(logical.height) / PANGO_SCALE;
-
-    if (!m.WordWrap) {
-        // A line wider than the cell keeps its aligned edge: centred text
-        // is cut at both ends, right-aligned text at its beginning.
-        if (m.HAlign == haRight) x += innerW - tw;
-        else if (m.HAlign == haCenter) x += (innerW - tw) / 2;
-        x -= lx;
-    }
-    double y = top + m.GapY - ly;
-    if (m.VAlign == vaBottom) y += innerH - th;
-    else if (m.VAlign == vaCenter) y += (innerH - th) / 2;
-
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout);
-}
-
 } // namespace
 
 double PageWidthPt(const TfrxReportPage& page) { return page.PaperWidth * 72.0 / 25.4; }
@@ -126,7 +76,7 @@ void RenderPage(cairo_t* cr, const TfrxReportPage& page, const TRenderOptions& o
         }
         if (!m.Text.empty()) {
             cairo_set_source_rgb(cr, 0, 0, 0);
-            DrawText(cr, m, left, top);
+            detail::TTextEngine::ForThisThread().DrawCell(cr, m, left, top);
         }
         cairo_restore(cr);
 

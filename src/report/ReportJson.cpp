@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace qm {
 
@@ -103,35 +104,55 @@ void Cell(std::string& out, const TfrxMemoView& m) {
     out += '}';
 }
 
-} // namespace
-
-std::string ReportToJson(const TfrxReport& report) {
-    std::string out = "{\"pages\":[";
-    bool firstPage = true;
-    for (const auto& p : report.Pages()) {
-        if (!firstPage) out += ',';
-        firstPage = false;
-        out += '{';
-        Field(out, "orientation", p->Orientation() == poLandscape ? "\"landscape\"" : "\"portrait\"");
-        out += ',';
-        Field(out, "paperWidth", p->PaperWidth); out += ',';
-        Field(out, "paperHeight", p->PaperHeight); out += ',';
-        out += "\"margins\":{";
-        Field(out, "left", p->LeftMargin); out += ',';
-        Field(out, "right", p->RightMargin); out += ',';
-        Field(out, "top", p->TopMargin); out += ',';
-        Field(out, "bottom", p->BottomMargin);
-        out += "},\"cells\":[";
-        bool firstCell = true;
-        for (const auto& m : p->Memos()) {
-            if (!firstCell) out += ',';
-            firstCell = false;
-            Cell(out, *m);
-        }
-        out += "]}";
+void PageJson(std::string& out, const TfrxReportPage& p) {
+    out += '{';
+    Field(out, "orientation", p.Orientation() == poLandscape ? "\"landscape\"" : "\"portrait\"");
+    out += ',';
+    Field(out, "paperWidth", p.PaperWidth); out += ',';
+    Field(out, "paperHeight", p.PaperHeight); out += ',';
+    out += "\"margins\":{";
+    Field(out, "left", p.LeftMargin); out += ',';
+    Field(out, "right", p.RightMargin); out += ',';
+    Field(out, "top", p.TopMargin); out += ',';
+    Field(out, "bottom", p.BottomMargin);
+    out += "},\"cells\":[";
+    bool firstCell = true;
+    for (const auto& m : p.Memos()) {
+        if (!firstCell) out += ',';
+        firstCell = false;
+        Cell(out, *m);
     }
     out += "]}";
-    return out;
+}
+
+} // namespace
+
+TReportJsonWriter::TReportJsonWriter(TOut out) : FOut(std::move(out)) { FBuffer.reserve(kFlushAt + 4096); }
+
+void TReportJsonWriter::Page(const TfrxReportPage& page) {
+    FBuffer += FPages++ ? "," : "{\"pages\":[";
+    PageJson(FBuffer, page);
+    if (FBuffer.size() >= kFlushAt) Flush();
+}
+
+void TReportJsonWriter::Finish() {
+    if (FPages == 0) FBuffer += "{\"pages\":[";
+    FBuffer += "]}";
+    Flush();
+}
+
+void TReportJsonWriter::Flush() {
+    if (FBuffer.empty()) return;
+    FOut(FBuffer.data(), FBuffer.size());
+    FBuffer.clear();
+}
+
+std::string ReportToJson(const TfrxReport& report) {
+    std::string json;
+    TReportJsonWriter writer([&json](const char* data, std::size_t size) { json.append(data, size); });
+    for (const auto& p : report.Pages()) writer.Page(*p);
+    writer.Finish();
+    return json;
 }
 
 } // namespace qm

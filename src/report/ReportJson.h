@@ -11,12 +11,36 @@
 // blanks or line breaks between tokens.
 #pragma once
 
+#include "report/ReportModel.h"
+
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace qm {
 
-class TfrxReport;
-
 std::string ReportToJson(const TfrxReport& report);
+
+// The same document written out piece by piece as its pages come, so that no
+// copy of it is held in memory: give it the pages in print order (or let a
+// streamed report hand them over, TfrxReport::StreamPages), then Finish.
+class TReportJsonWriter : public TPageSink {
+public:
+    // Receives the document in pieces of about 64 KiB; throws to report
+    // that a piece could not be written.
+    using TOut = std::function<void(const char* data, std::size_t size)>;
+    explicit TReportJsonWriter(TOut out);
+
+    void Page(const TfrxReportPage& page) override;
+    // Writes the end of the document and whatever is still buffered.
+    void Finish();
+
+private:
+    static constexpr std::size_t kFlushAt = 1 << 16;
+    void Flush();
+    TOut FOut;
+    std::string FBuffer;
+    std::size_t FPages = 0;
+};
 
 } // namespace qm

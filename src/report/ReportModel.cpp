@@ -2,7 +2,7 @@
 
 #include "report/Errors.h"
 #include "report/Seam.h"
-#include "report/TextMeasure.h"
+#include "report/TextEngine.h"
 
 #include <cmath>
 #include <utility>
@@ -10,7 +10,8 @@
 namespace qm {
 
 double TfrxMemoView::CalcWidth() const {
-    double w = MeasureTextWidth(Text, Font.Name, Font.Size, Font.Bold) + 2 * GapX;
+    detail::TTextEngine& engine = detail::TTextEngine::ForThisThread();
+    double w = engine.Measure(Text, engine.Face(Font.Name, Font.Size, Font.Bold), &FShape.FLine) + 2 * GapX;
     if (Frame.AllSides) w += 2 * Frame.Width;
     // Whole report units, halves rounded up (widths are never negative).
     return std::floor(w + 0.5);
@@ -32,7 +33,7 @@ void TfrxReportPage::SetOrientation(TPrinterOrientation o) {
 
 TfrxMemoView& TfrxReportPage::AddMemo() {
     auto m = std::make_unique<TfrxMemoView>();
-    if (FOwner) m->SetName(FOwner->UniqueName("Memo"));
+    if (FOwner) m->FNumber = FOwner->TakeNumber("Memo");
     FMemos.push_back(std::move(m));
     return *FMemos.back();
 }
@@ -43,6 +44,7 @@ double TfrxReportPage::LayoutLeft(const TfrxMemoView& m) const {
 }
 
 void TfrxReport::Clear() {
+    if (FHanded > 0) throw EReportError("The report's pages were already written out.");
     FPages.clear();
     FUsedNames.clear();
     FFirstFree.clear();
@@ -57,10 +59,22 @@ void TfrxReport::CheckRoomFor(std::size_t n) const {
 
 TfrxReportPage& TfrxReport::NewPage() {
     CheckRoomFor(1);
+    if (FSink) FlushPages();
     FPages.push_back(std::unique_ptr<TfrxReportPage>(new TfrxReportPage(this)));
     TfrxReportPage& page = *FPages.back();
-    page.SetName(UniqueName("Page"));
+    page.FNumber = TakeNumber("Page");
     return page;
+}
+
+void TfrxReport::FlushPages() {
+    if (!FSink) return;
+    while (FHanded < FPages.size()) {
+        TfrxReportPage& page = *FPages[FHanded];
+        FSink->Page(page);
+        ++FHanded;
+        page.FMemos.clear();
+        page.FMemos.shrink_to_fit();
+    }
 }
 
 void TfrxReport::ShowReport(bool /*ClearLastReport*/) {
@@ -68,7 +82,9 @@ void TfrxReport::ShowReport(bool /*ClearLastReport*/) {
     Ui().ShowPreview(*this);
 }
 
-std::string TfrxReport::UniqueName(const std::string& base) {
+std::string TfrxReport::UniqueName(const std::string& base) { return base + std::to_string(TakeNumber(base)); }
+
+std::uint32_t TfrxReport::TakeNumber(const std::string& base) {
     std::vector<bool>& used = FUsedNames[base];   // index i: number i + 1
     std::size_t& first = FFirstFree[base];
     while (first < used.size() && used[first]) ++first;
@@ -76,7 +92,7 @@ std::string TfrxReport::UniqueName(const std::string& base) {
     used[first] = true;
     const std::size_t number = first + 1;
     ++first;
-    return base + std::to_string(number);
+    return static_cast<std::uint32_t>(number);
 }
 
 } // namespace qm

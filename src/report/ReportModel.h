@@ -12,15 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "report/ShapedLine.h"
+
 namespace qm {
 
 constexpr double fr01cm = 3.77953;   // report units per millimetre (the engine's constant)
 constexpr double fr1cm = 37.7953;    // report units per centimetre
 
-enum TPrinterOrientation { poPortrait, poLandscape };
-enum TfrxHAlign { haLeft, haRight, haCenter };
-enum TfrxVAlign { vaTop, vaBottom, vaCenter };
-enum TfrxAlign { baNone, baCenter };
+// One byte each: a long report holds hundreds of thousands of cells.
+enum TPrinterOrientation : std::uint8_t { poPortrait, poLandscape };
+enum TfrxHAlign : std::uint8_t { haLeft, haRight, haCenter };
+enum TfrxVAlign : std::uint8_t { vaTop, vaBottom, vaCenter };
+enum TfrxAlign : std::uint8_t { baNone, baCenter };
 
 // The engine's default face for new text cells.
 inline constexpr const char* kDefaultFontFamily = "Nimbus Sans L";
@@ -28,13 +31,13 @@ inline constexpr const char* kDefaultFontFamily = "Nimbus Sans L";
 class TfrxReport;
 class TfrxReportPage;
 
+// A component's name is the base name of its kind followed by its number,
+// which is unique within the report ("Page1", "Memo12"); a cell made without
+// a page has none. Only the number is stored.
 class TfrxComponent {
-public:
-    virtual ~TfrxComponent() = default;
-    const std::string& Name() const { return FName; }
-    void SetName(const std::string& n) { FName = n; }
 protected:
-    std::string FName;
+    std::string NameOf(const char* base) const { return FNumber ? base + std::to_string(FNumber) : std::string(); }
+    std::uint32_t FNumber = 0;
 };
 
 // Frame lines: either all four sides or none.
@@ -45,7 +48,7 @@ struct TfrxFrame {
 
 struct TfrxFont {
     std::string Name = kDefaultFontFamily;
-    int Size = 10;       // points
+    double Size = 10;    // points; labels shrunk to fit use half points
     bool Bold = false;
 };
 
@@ -54,14 +57,17 @@ public:
     // A cell created without a page (a measuring cell) is owned by its creator.
     TfrxMemoView() = default;
 
-    double Left = 0, Top = 0, Width = 0, Height = 0;   // report units
-    TfrxFont Font;
+    std::string Name() const { return NameOf("Memo"); }
+
+    // (The one-byte members first: they share a word with the number.)
     TfrxHAlign HAlign = haLeft;
     TfrxVAlign VAlign = vaTop;
-    double GapX = 2;          // blank at the left and right inner edge, report units
-    double GapY = 1;          // blank at the top and bottom inner edge, report units
     bool WordWrap = true;
     TfrxAlign Align = baNone; // baCenter: centred in the page's printable width at layout time
+    double Left = 0, Top = 0, Width = 0, Height = 0;   // report units
+    TfrxFont Font;
+    double GapX = 2;          // blank at the left and right inner edge, report units
+    double GapY = 1;          // blank at the top and bottom inner edge, report units
     TfrxFrame Frame;
     std::string Text;         // UTF-8; printed literally (no expressions)
 
@@ -71,12 +77,35 @@ public:
 
     // Width of the text in the cell's font, plus GapX on each side, plus the
     // widths of the left and right frame lines, rounded to whole report units
-    // (halves up: 273.5 gives 274).
+    // (halves up: 273.5 gives 274). The text stays shaped with the cell, so
+    // that drawing it does not shape it again.
     double CalcWidth() const;
+
+    // Takes over what measuring another cell with the same text and font
+    // shaped (a measuring cell whose figures went into this one).
+    void AdoptShape(TfrxMemoView& measured) { FShape = std::move(measured.FShape); }
+
+private:
+    friend class TfrxReportPage;
+    friend class detail::TTextEngine;
+    mutable detail::TShapeSlot FShape;
+};
+
+class TfrxReport;
+
+// Where a streamed report's pages go (TfrxReport::StreamPages).
+class TPageSink {
+public:
+    virtual void Page(const TfrxReportPage& page) = 0;
+protected:
+    ~TPageSink() = default;
 };
 
 class TfrxReportPage : public TfrxComponent {
+    TPrinterOrientation FOrientation = poPortrait;   // shares a word with the number
 public:
+    std::string Name() const { return NameOf("Page"); }
+
     // Engine defaults: A4 portrait, 10 mm margins.
     TPrinterOrientation Orientation() const { return FOrientation; }
     // Changing the orientation swaps paper width and height and rotates the
@@ -103,7 +132,6 @@ private:
     friend class TfrxReport;
     explicit TfrxReportPage(TfrxReport* owner) : FOwner(owner) {}
     TfrxReport* FOwner;
-    TPrinterOrientation FOrientation = poPortrait;
     std::vector<std::unique_ptr<TfrxMemoView>> FMemos;
 };
 
@@ -117,7 +145,8 @@ public:
     TfrxReport(const TfrxReport&) = delete;
     TfrxReport& operator=(const TfrxReport&) = delete;
 
-    // All pages removed, names freed: the report is empty again.
+    // All pages removed, names freed: the report is empty again. Throws
+    // EReportError when pages were already handed to a sink.
     void Clear();
 
     // Appends a page (in print order) with its unique name ("Page1", ...).
@@ -140,9 +169,22 @@ public:
     // The lowest free name for a component of the given base ("Page", "Memo").
     std::string UniqueName(const std::string& base);
 
+    // Streams the report: from now on every page is handed to the sink once
+    // it is complete, that is when the next page is made or at FlushPages,
+    // and its cells are released then; the page keeps its paper and margins,
+    // so the report still counts and sizes it. For a job too long to keep
+    // whole whose pages go straight to one output (quillmark-batch --json).
+    void StreamPages(TPageSink* sink) { FSink = sink; }
+    // Hands the pages that are not yet handed over to the sink (at the end
+    // of the job). Whatever the sink throws goes through to the caller.
+    void FlushPages();
+
 private:
     friend class TfrxReportPage;
+    std::uint32_t TakeNumber(const std::string& base);
     std::vector<std::unique_ptr<TfrxReportPage>> FPages;
+    TPageSink* FSink = nullptr;
+    std::size_t FHanded = 0;   // pages already handed to the sink
     std::map<std::string, std::vector<bool>> FUsedNames;  // base -> numbers in use
     std::map<std::string, std::size_t> FFirstFree;         // base -> no lower number is free
 };

@@ -1,15 +1,39 @@
 // The one Pango set-up of this thread that measuring and drawing share: one
 // font map, one context with the display-independent text settings, one
-// reusable layout and the font descriptions already asked for.
+// reusable layout and the fonts already asked for.
+//
+// A text is shaped once: measuring a cell keeps the shaped line with it
+// (TShapedLine, a compact copy of Pango's glyph runs), and drawing the cell
+// uses that line instead of shaping the text again. A text that was never
+// measured, or whose cell changed since, is shaped when it is drawn. Both
+// ways draw the same glyphs at the same positions, through the same calls.
 #pragma once
+
+#include "report/ShapedLine.h"
 
 #include <pango/pangocairo.h>
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
-namespace qm::detail {
+namespace qm {
+
+class TfrxMemoView;
+
+namespace detail {
+
+// A font as the cells ask for it, with what drawing needs to know of it.
+struct TFace {
+    PangoFontDescription* Desc = nullptr;
+    // Height of the face's capitals above the baseline, report units: the
+    // face's own figure (OS/2 cap height), else the top of its "H".
+    double CapHeight = 0;
+    std::uint32_t Id = 0;   // its number in this engine
+};
 
 class TTextEngine {
 public:
@@ -21,24 +45,61 @@ public:
 
     PangoContext* Context() const { return FContext; }
 
-    // The shared layout with its text and font set. Width, wrapping and
+    // The face for a cell's font. Sizes outside what a label can use are
+    // brought into range (1 to 1000 pt) rather than handed to Pango.
+    const TFace& Face(const std::string& family, double sizePt, bool bold);
+
+    // The shared layout with its text and face set. Width, wrapping and
     // alignment are left as the caller last set them.
-    PangoLayout* Prepare(const std::string& utf8, const std::string& family, int sizePt, bool bold);
+    PangoLayout* Prepare(const std::string& utf8, const TFace& face);
+
+    // Width of the text on one line (the widest line where it holds line
+    // breaks), report units, summed so that no length wraps around. With
+    // keep, a text that makes one line is kept shaped there.
+    double Measure(const std::string& utf8, const TFace& face, TShapedLinePtr* keep);
+
+    // Draws a cell's text inside its bounds (left, top: report units on the
+    // context), with the kept line when it is still the cell's, else shaped
+    // now. The caller clips to the cell.
+    void DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, double top);
+
+    // Whether a kept line belongs to this engine and to the text and face given.
+    bool Holds(const TShapedLine* line, const std::string& utf8, const TFace& face) const;
 
 private:
     TTextEngine();
-    const PangoFontDescription* Font(const std::string& family, int sizePt, bool bold);
 
+    struct TRunFont {
+        PangoFont* Font = nullptr;          // a reference of ours
+        std::vector<std::int32_t> Advance;  // by glyph id, Pango units; kUnknown where not asked yet
+    };
+    static constexpr std::int32_t kUnknown = INT32_MIN;
+
+    std::uint16_t RunFontIndex(PangoFont* font);
+    std::int32_t NominalAdvance(std::uint16_t font, PangoGlyph glyph);
+    TShapedLinePtr Keep(PangoLayoutLine* line, const char* text, std::size_t textLen, const TFace& face,
+                        std::int64_t width);
+    void DrawKept(cairo_t* cr, const TShapedLine& line, double x, double baseline);
+    void DrawRun(cairo_t* cr, const char* text, PangoGlyphItem* run, double x, double baseline);
+
+    const std::uint32_t FId;
     PangoFontMap* FFontMap = nullptr;
     PangoContext* FContext = nullptr;
     PangoLayout* FLayout = nullptr;
-    std::map<std::tuple<std::string, int, bool>, PangoFontDescription*> FFonts;
-    // The last font asked for: labels come in runs of the same font.
+    std::map<std::tuple<std::string, int, bool>, TFace> FFaces;   // size in Pango units
+    std::vector<const TFace*> FFaceById;                           // a kept line names its face by index
+    std::vector<TRunFont> FRunFonts;
+    // The last face asked for: labels come in runs of the same font.
     std::string FLastFamily;
     int FLastSize = -1;
     bool FLastBold = false;
-    const PangoFontDescription* FLastFont = nullptr;
-    const PangoFontDescription* FLayoutFont = nullptr;
+    const TFace* FLastFace = nullptr;
+    const TFace* FLayoutFace = nullptr;
+    // Scratch objects that a kept line is drawn through.
+    PangoItem* FItem = nullptr;
+    PangoGlyphString* FGlyphs = nullptr;
+    std::vector<unsigned char> FScratch;
 };
 
-} // namespace qm::detail
+} // namespace detail
+} // namespace qm

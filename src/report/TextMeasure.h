@@ -8,8 +8,10 @@
 
 namespace qm {
 
-// Logical width of one line of text (no wrapping) in report units (1/96 inch).
-double MeasureTextWidth(const std::string& utf8, const std::string& family, int sizePt, bool bold);
+// Logical width of one line of text (no wrapping; the widest line where the
+// text holds line breaks) in report units (1/96 inch). Summed in 64 bits, so
+// that even a text kilometres long has its true width.
+double MeasureTextWidth(const std::string& utf8, const std::string& family, double sizePt, bool bold);
 
 // Makes a context's text settings the display-independent ones above
 // (resolution 96, unrounded glyph positions, hint metrics off, hint style none).

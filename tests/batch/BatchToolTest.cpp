@@ -268,7 +268,7 @@ TEST(SimpleBadInput, OddTextsMakeAValidPdf) {
         "e\xcc\x81\xcc\x81\xcc\x81 a\xcd\xa2" "b",                  // combining marks
         "tab\there\x01\x07\x1b[0m bell",         // control characters
         "bad \xff\xfe utf-8 \xc3",                   // invalid UTF-8
-        std::string(10000, 'W'),                                  // very long
+        std::string(500, 'W'),                                    // very long (2.7 m)
         "[Page#] [Date] {x}",                                     // looks like an expression
     };
     TempDir d;

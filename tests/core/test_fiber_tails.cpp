@@ -23,7 +23,7 @@ using tails::TControls;
 std::string Describe(const TfrxReportPage& p) {
     std::string s = Format("%.4fx%.2fmm", p.PaperWidth, p.PaperHeight);
     for (const auto& m : p.Memos())
-        s += Format(" [%s @%.3f,%.3f %.3fx%.3f %dpt h%d]", m->Text.c_str(), p.LayoutLeft(*m), m->Top,
+        s += Format(" [%s @%.3f,%.3f %.3fx%.3f %gpt h%d]", m->Text.c_str(), p.LayoutLeft(*m), m->Top,
                     m->Width, m->Height, m->Font.Size, static_cast<int>(m->HAlign));
     return s;
 }

@@ -331,7 +331,7 @@ TEST(LabelPages, AnyTextMakesAPageAndIsKeptAsGiven)
         std::string("NUL\0INSIDE", 10),
         "\xFF\xFE broken \xC3 UTF-8 \xE2\x82",
         "[Page#] [Date]",
-        std::string(10000, 'W'),
+        std::string(250, 'W'),   // 2.5 m at 30 pt: long, but still a label
         std::string(10000, '\n'),
     };
     for (const auto& t : texts) {
@@ -354,14 +354,20 @@ TEST(LabelPages, AnyTextMakesAPageAndIsKeptAsGiven)
     }
 }
 
-TEST(LabelPages, ExtremeCableFiguresGiveAFiniteLength)
+TEST(LabelPages, ExtremeCableFiguresGiveAFiniteLengthOrARefusal)
 {
     const int figures[][2] = {{2147483647, 2147483647}, {-2147483647 - 1, -2147483647 - 1}, {-5, 3}};
     for (const auto& f : figures) {
         TfrxReport report;
+        const double want = 2 * std::max(Measured("A", 9, 1), Measured("B", 9, 1)) / kRuPerMm + (f[0] * 3.15 + 2.0 * f[1]) + 6;
+        if (want > kMaxLabelLengthMm) {
+            EXPECT_THROW(AddCableFlagLabel(report, "A", "B", f[0], f[1], true), EReportError);
+            EXPECT_EQ(report.PageCount(), 0u);
+            continue;
+        }
         const double got = AddCableFlagLabel(report, "A", "B", f[0], f[1], true);
         EXPECT_TRUE(std::isfinite(got));
-        EXPECT_NEAR(got, 2 * std::max(Measured("A", 9, 1), Measured("B", 9, 1)) / kRuPerMm + (f[0] * 3.15 + 2.0 * f[1]) + 6, 1e-3);
+        EXPECT_NEAR(got, want, 1e-3);
     }
 }
 

@@ -601,7 +601,7 @@ TEST(Preview, LayoutFindsPagesByBinarySearch) {
 
 TEST(Preview, OddPagesAreShownWithoutTrouble) {
     TfrxReport report;
-    AddTextLabel9mm(report, std::string(10000, 'W'), 16);   // a label metres long
+    AddTextLabel9mm(report, std::string(900, 'W'), 16);   // a label metres long
     const double nan = std::nan(""), inf = INFINITY;
     const std::pair<double, double> sizes[] = {{nan, 9}, {-5, 9}, {1e300, 9}, {40, inf}, {0, 0}};
     for (auto [width, height] : sizes) {

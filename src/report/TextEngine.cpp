@@ -1,0 +1,479 @@
+#include "report/TextEngine.h"
+
+#include "report/ReportModel.h"
+#include "report/TextMeasure.h"
+
+#include <glib.h>
+#include <hb-ot.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace qm::detail {
+
+// A kept line: this header, then TextLen bytes of text, then the runs, in
+// variable-length numbers (seven bits a byte; signed ones zigzagged). A run
+// is its font, bidi level, flags, item offset, length and character count,
+// glyph count and the number of advances that differ from the font's own;
+// then its glyph ids, those advances (as the distance from the previous one
+// and the difference), and, only where they cannot be worked out from the
+// text, its clusters, offsets and glyph attributes. A line of a label takes
+// about as many bytes as its text has characters, four times over.
+struct TShapedLine {
+    std::uint32_t Engine;
+    std::uint32_t Face;
+    std::uint32_t TextLen;
+    std::int32_t Width;   // the line's logical width, Pango units
+
+    const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
+    const unsigned char* Runs() const { return reinterpret_cast<const unsigned char*>(this + 1) + TextLen; }
+};
+
+void TShapedLineDeleter::operator()(TShapedLine* p) const noexcept {
+    p->~TShapedLine();
+    ::operator delete(p);
+}
+
+namespace {
+
+enum : std::uint8_t {
+    kOwnClusters = 1,       // clusters stored
+    kOffsets = 2,           // x and y offsets stored
+    kOwnAttrs = 4,          // glyph attributes stored
+};
+
+void PutU(std::vector<unsigned char>& out, std::uint64_t v) {
+    while (v >= 0x80) {
+        out.push_back(static_cast<unsigned char>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<unsigned char>(v));
+}
+void PutS(std::vector<unsigned char>& out, std::int64_t v) {
+    PutU(out, (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
+}
+std::uint64_t GetU(const unsigned char*& p) {
+    std::uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+        const unsigned char b = *p++;
+        v |= static_cast<std::uint64_t>(b & 0x7f) << shift;
+        if (!(b & 0x80)) return v;
+    }
+}
+std::int64_t GetS(const unsigned char*& p) {
+    const std::uint64_t u = GetU(p);
+    return static_cast<std::int64_t>(u >> 1) ^ -static_cast<std::int64_t>(u & 1);
+}
+
+// The clusters Pango gives a run in which every character is one glyph:
+// each glyph points at its character, in visual order.
+bool ClustersFollowTheText(const char* text, const PangoItem* item, const PangoGlyphString* g) {
+    if (g->num_glyphs != item->num_chars) return false;
+    const bool rtl = item->analysis.level & 1;
+    const char* p = text + item->offset;
+    for (int i = 0; i < item->num_chars; ++i) {
+        const int glyph = rtl ? item->num_chars - 1 - i : i;
+        if (g->log_clusters[glyph] != static_cast<int>(p - (text + item->offset))) return false;
+        p = g_utf8_next_char(p);
+    }
+    return true;
+}
+
+void ClustersFromText(const char* text, const PangoItem* item, PangoGlyphString* g) {
+    const bool rtl = item->analysis.level & 1;
+    const char* p = text + item->offset;
+    for (int i = 0; i < item->num_chars; ++i) {
+        g->log_clusters[rtl ? item->num_chars - 1 - i : i] = static_cast<int>(p - (text + item->offset));
+        p = g_utf8_next_char(p);
+    }
+}
+
+// A glyph starts a cluster where its cluster differs from the one before it.
+bool AttrsFollowTheClusters(const PangoGlyphString* g) {
+    for (int i = 0; i < g->num_glyphs; ++i) {
+        const bool start = i == 0 || g->log_clusters[i] != g->log_clusters[i - 1];
+        if (g->glyphs[i].attr.is_cluster_start != start || g->glyphs[i].attr.is_color) return false;
+    }
+    return true;
+}
+
+std::int64_t LineWidth(const PangoLayoutLine* line) {
+    std::int64_t w = 0;
+    for (const GSList* r = line->runs; r; r = r->next) {
+        const PangoGlyphString* g = static_cast<const PangoGlyphItem*>(r->data)->glyphs;
+        for (int i = 0; i < g->num_glyphs; ++i) w += g->glyphs[i].geometry.width;
+    }
+    return w;
+}
+
+// A run that Pango moved or spaced (attributes we never set) is not kept.
+bool PlainRun(const PangoGlyphItem* run) {
+    return run->y_offset == 0 && run->start_x_offset == 0 && run->end_x_offset == 0 &&
+           run->item->analysis.extra_attrs == nullptr;
+}
+
+// The face's capitals: its OS/2 cap height, else the ink top of "H", else
+// the usual share of the ascent. Pango units.
+double CapHeightOf(PangoFont* font) {
+    hb_font_t* hb = pango_font_get_hb_font(font);
+    if (hb) {
+        hb_position_t cap = 0;
+        if (hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_CAP_HEIGHT, &cap) && cap > 0) return cap;
+        hb_codepoint_t glyph = 0;
+        hb_glyph_extents_t ext;
+        if (hb_font_get_nominal_glyph(hb, 'H', &glyph) && hb_font_get_glyph_extents(hb, glyph, &ext) &&
+            ext.y_bearing > 0)
+            return ext.y_bearing;
+    }
+    PangoFontMetrics* metrics = pango_font_get_metrics(font, nullptr);
+    const double ascent = pango_font_metrics_get_ascent(metrics);
+    pango_font_metrics_unref(metrics);
+    return ascent * 0.7;
+}
+
+// The first baseline that centres the capitals of a block of lines in a
+// cell: from the top of the first line's capitals down to the last baseline.
+// One line: the cell's middle plus half the capitals' height.
+double OpticalBaseline(double top, double height, double cap, double lastBaselineBelowFirst) {
+    return top + height / 2 - (lastBaselineBelowFirst + cap) / 2 + cap;
+}
+
+double AlignedX(double innerLeft, double innerW, double lineW, TfrxHAlign a) {
+    switch (a) {
+    case haRight: return innerLeft + innerW - lineW;
+    case haCenter: return innerLeft + (innerW - lineW) / 2;
+    default: return innerLeft;
+    }
+}
+
+std::atomic<std::uint32_t> gNextEngine{1};
+
+} // namespace
+
+TTextEngine& TTextEngine::ForThisThread() {
+    // Pango objects must stay within the thread that made them.
+    thread_local TTextEngine engine;
+    return engine;
+}
+
+TTextEngine::TTextEngine() : FId(gNextEngine++) {
+    FFontMap = pango_cairo_font_map_new();
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(FFontMap), 96.0);
+    FContext = pango_font_map_create_context(FFontMap);
+    ApplyStableTextSettings(FContext);
+    FLayout = pango_layout_new(FContext);
+    // haLeft means the left edge of the cell, also for right-to-left text.
+    pango_layout_set_auto_dir(FLayout, FALSE);
+    FItem = pango_item_new();
+    FGlyphs = pango_glyph_string_new();
+}
+
+TTextEngine::~TTextEngine() {
+    FItem->analysis.font = nullptr;   // borrowed from FRunFonts
+    pango_item_free(FItem);
+    pango_glyph_string_free(FGlyphs);
+    for (TRunFont& f : FRunFonts) g_object_unref(f.Font);
+    for (auto& [key, face] : FFaces) pango_font_description_free(face.Desc);
+    if (FLayout) g_object_unref(FLayout);
+    if (FContext) g_object_unref(FContext);
+    if (FFontMap) g_object_unref(FFontMap);
+}
+
+const TFace& TTextEngine::Face(const std::string& family, double sizePt, bool bold) {
+    if (!(sizePt >= 1)) sizePt = 1;   // also NaN
+    if (sizePt > 1000) sizePt = 1000;
+    const int size = static_cast<int>(std::lround(sizePt * PANGO_SCALE));
+    if (FLastFace && size == FLastSize && bold == FLastBold && family == FLastFamily) return *FLastFace;
+    auto key = std::make_tuple(family, size, bold);
+    auto it = FFaces.find(key);
+    if (it == FFaces.end()) {
+        TFace face;
+        face.Desc = pango_font_description_new();
+        pango_font_description_set_family(face.Desc, family.c_str());
+        pango_font_description_set_size(face.Desc, size);
+        pango_font_description_set_weight(face.Desc, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        if (PangoFont* font = pango_font_map_load_font(FFontMap, FContext, face.Desc)) {
+            face.CapHeight = CapHeightOf(font) / PANGO_SCALE;
+            g_object_unref(font);
+        }
+        face.Id = static_cast<std::uint32_t>(FFaceById.size());
+        it = FFaces.emplace(std::move(key), face).first;
+        FFaceById.push_back(&it->second);
+    }
+    FLastFamily = family;
+    FLastSize = size;
+    FLastBold = bold;
+    FLastFace = &it->second;
+    return *FLastFace;
+}
+
+PangoLayout* TTextEngine::Prepare(const std::string& utf8, const TFace& face) {
+    if (&face != FLayoutFace) {
+        pango_layout_set_font_description(FLayout, face.Desc);
+        FLayoutFace = &face;
+    }
+    // Valid UTF-8 without NUL bytes goes to Pango as it is; anything else is mended first.
+    if (g_utf8_validate(utf8.data(), static_cast<gssize>(utf8.size()), nullptr)) {
+        pango_layout_set_text(FLayout, utf8.data(), static_cast<int>(utf8.size()));
+    } else {
+        const std::string safe = SanitizeUtf8(utf8);
+        pango_layout_set_text(FLayout, safe.data(), static_cast<int>(safe.size()));
+    }
+    return FLayout;
+}
+
+double TTextEngine::Measure(const std::string& utf8, const TFace& face, TShapedLinePtr* keep) {
+    if (keep) keep->reset();
+    if (utf8.empty()) return 0;
+    PangoLayout* layout = Prepare(utf8, face);
+    pango_layout_set_width(layout, -1);
+    std::int64_t widest = 0;
+    int lines = 0;
+    PangoLayoutLine* first = nullptr;
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        auto* line = static_cast<PangoLayoutLine*>(l->data);
+        widest = std::max(widest, LineWidth(line));
+        if (!first) first = line;
+        ++lines;
+    }
+    if (keep && lines == 1 && widest <= INT32_MAX) {
+        const char* text = pango_layout_get_text(layout);
+        *keep = Keep(first, text, std::strlen(text), face, widest);
+    }
+    // The context's resolution is 96 dpi, so a device unit is a report unit.
+    return static_cast<double>(widest) / PANGO_SCALE;
+}
+
+std::uint16_t TTextEngine::RunFontIndex(PangoFont* font) {
+    for (std::size_t i = FRunFonts.size(); i-- > 0;)
+        if (FRunFonts[i].Font == font) return static_cast<std::uint16_t>(i);
+    if (FRunFonts.size() >= UINT16_MAX) return UINT16_MAX;
+    FRunFonts.push_back({static_cast<PangoFont*>(g_object_ref(font)), {}});
+    return static_cast<std::uint16_t>(FRunFonts.size() - 1);
+}
+
+std::int32_t TTextEngine::NominalAdvance(std::uint16_t font, PangoGlyph glyph) {
+    // Glyph ids beyond a face's own (unknown characters drawn as boxes) have none.
+    constexpr PangoGlyph kMaxGlyph = 1u << 20;
+    if (glyph >= kMaxGlyph) return 0;
+    TRunFont& f = FRunFonts[font];
+    if (glyph >= f.Advance.size()) f.Advance.resize(std::max<std::size_t>(glyph + 1, 512), kUnknown);
+    std::int32_t& a = f.Advance[glyph];
+    if (a == kUnknown) {
+        hb_font_t* hb = pango_font_get_hb_font(f.Font);
+        a = hb ? hb_font_get_glyph_h_advance(hb, glyph) : 0;
+        if (a == kUnknown) a = 0;
+    }
+    return a;
+}
+
+TShapedLinePtr TTextEngine::Keep(PangoLayoutLine* line, const char* text, std::size_t textLen, const TFace& face,
+                                 std::int64_t width) {
+    std::vector<unsigned char>& out = FScratch;
+    out.clear();
+    PutU(out, g_slist_length(line->runs));
+    for (const GSList* r = line->runs; r; r = r->next) {
+        const auto* run = static_cast<const PangoGlyphItem*>(r->data);
+        if (!PlainRun(run)) return nullptr;
+        const PangoItem* item = run->item;
+        const PangoGlyphString* g = run->glyphs;
+        const std::uint16_t font = RunFontIndex(item->analysis.font);
+        if (font == UINT16_MAX) return nullptr;
+        std::uint8_t flags = 0;
+        std::uint64_t adjusts = 0;
+        for (int i = 0; i < g->num_glyphs; ++i) {
+            const PangoGlyphInfo& gi = g->glyphs[i];
+            if (gi.geometry.x_offset || gi.geometry.y_offset) flags |= kOffsets;
+            if (gi.geometry.width != NominalAdvance(font, gi.glyph)) ++adjusts;
+        }
+        if (!ClustersFollowTheText(text, item, g)) flags |= kOwnClusters;
+        if (!AttrsFollowTheClusters(g)) flags |= kOwnAttrs;
+
+        PutU(out, font);
+        out.push_back(item->analysis.level);
+        out.push_back(flags);
+        PutU(out, static_cast<std::uint32_t>(item->offset));
+        PutU(out, static_cast<std::uint32_t>(item->length));
+        PutU(out, static_cast<std::uint32_t>(item->num_chars));
+        PutU(out, static_cast<std::uint32_t>(g->num_glyphs));
+        PutU(out, adjusts);
+        for (int i = 0; i < g->num_glyphs; ++i) PutU(out, g->glyphs[i].glyph);
+        int last = 0;
+        for (int i = 0; i < g->num_glyphs; ++i) {
+            const std::int64_t delta = std::int64_t{g->glyphs[i].geometry.width} - NominalAdvance(font, g->glyphs[i].glyph);
+            if (!delta) continue;
+            PutU(out, static_cast<std::uint32_t>(i - last));
+            PutS(out, delta);
+            last = i;
+        }
+        if (flags & kOwnClusters)
+            for (int i = 0; i < g->num_glyphs; ++i) PutS(out, g->log_clusters[i]);
+        if (flags & kOffsets)
+            for (int i = 0; i < g->num_glyphs; ++i) {
+                PutS(out, g->glyphs[i].geometry.x_offset);
+                PutS(out, g->glyphs[i].geometry.y_offset);
+            }
+        if (flags & kOwnAttrs)
+            for (int i = 0; i < g->num_glyphs; ++i)
+                out.push_back(static_cast<unsigned char>(g->glyphs[i].attr.is_cluster_start |
+                                                         g->glyphs[i].attr.is_color << 1));
+    }
+
+    void* block = ::operator new(sizeof(TShapedLine) + textLen + out.size());
+    TShapedLinePtr kept(new (block) TShapedLine{FId, face.Id, static_cast<std::uint32_t>(textLen),
+                                                static_cast<std::int32_t>(width)});
+    unsigned char* p = static_cast<unsigned char*>(block) + sizeof(TShapedLine);
+    std::memcpy(p, text, textLen);
+    std::memcpy(p + textLen, out.data(), out.size());
+    return kept;
+}
+
+bool TTextEngine::Holds(const TShapedLine* line, const std::string& utf8, const TFace& face) const {
+    return line && line->Engine == FId && line->Face == face.Id && line->TextLen == utf8.size() &&
+           std::memcmp(line->Text(), utf8.data(), utf8.size()) == 0;
+}
+
+void TTextEngine::DrawRun(cairo_t* cr, const char* text, PangoGlyphItem* run, double x, double baseline) {
+    cairo_move_to(cr, x, baseline);
+    pango_cairo_show_glyph_item(cr, text, run);
+}
+
+void TTextEngine::DrawKept(cairo_t* cr, const TShapedLine& line, double x, double baseline) {
+    const unsigned char* p = line.Runs();
+    const std::uint64_t runs = GetU(p);
+    std::int64_t runX = 0;
+    for (std::uint64_t r = 0; r < runs; ++r) {
+        const auto font = static_cast<std::uint16_t>(GetU(p));
+        PangoItem* item = FItem;
+        item->analysis.font = FRunFonts[font].Font;
+        item->analysis.level = *p++;
+        const std::uint8_t flags = *p++;
+        item->offset = static_cast<int>(GetU(p));
+        item->length = static_cast<int>(GetU(p));
+        item->num_chars = static_cast<int>(GetU(p));
+        const int n = static_cast<int>(GetU(p));
+        const std::uint64_t adjusts = GetU(p);
+        pango_glyph_string_set_size(FGlyphs, n);
+        PangoGlyphInfo* gi = FGlyphs->glyphs;
+        for (int i = 0; i < n; ++i) {
+            gi[i].glyph = static_cast<PangoGlyph>(GetU(p));
+            gi[i].geometry.width = NominalAdvance(font, gi[i].glyph);
+            gi[i].geometry.x_offset = 0;
+            gi[i].geometry.y_offset = 0;
+        }
+        for (std::uint64_t a = 0, i = 0; a < adjusts; ++a) {
+            i += GetU(p);
+            gi[i].geometry.width = static_cast<int>(gi[i].geometry.width + GetS(p));
+        }
+        if (flags & kOwnClusters)
+            for (int i = 0; i < n; ++i) FGlyphs->log_clusters[i] = static_cast<int>(GetS(p));
+        else
+            ClustersFromText(line.Text(), item, FGlyphs);
+        if (flags & kOffsets)
+            for (int i = 0; i < n; ++i) {
+                gi[i].geometry.x_offset = static_cast<int>(GetS(p));
+                gi[i].geometry.y_offset = static_cast<int>(GetS(p));
+            }
+        for (int i = 0; i < n; ++i) {
+            if (flags & kOwnAttrs) {
+                const unsigned char bits = *p++;
+                gi[i].attr.is_cluster_start = bits & 1;
+                gi[i].attr.is_color = (bits >> 1) & 1;
+            } else {
+                gi[i].attr.is_cluster_start = i == 0 || FGlyphs->log_clusters[i] != FGlyphs->log_clusters[i - 1];
+                gi[i].attr.is_color = 0;
+            }
+        }
+        PangoGlyphItem run{};
+        run.item = item;
+        run.glyphs = FGlyphs;
+        DrawRun(cr, line.Text(), &run, x + static_cast<double>(runX) / PANGO_SCALE, baseline);
+        for (int i = 0; i < n; ++i) runX += gi[i].geometry.width;
+    }
+    FItem->analysis.font = nullptr;
+}
+
+void TTextEngine::DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, double top) {
+    const double innerW = m.Width - 2 * m.GapX;
+    const double innerH = m.Height - 2 * m.GapY;
+    if (m.WordWrap && !(innerW > 0)) return;   // no room for a single glyph
+    const TFace& face = Face(m.Font.Name, m.Font.Size, m.Font.Bold);
+
+    // A cell sized by CalcWidth is rounded to whole units and may be up to
+    // half a unit narrower than its text: that text must not wrap. A line
+    // wraps only where it is wider than that.
+    constexpr double kSlack = 0.5;
+    const double wrapUnits = (innerW + kSlack) * PANGO_SCALE;
+    // Wider than Pango can count is as good as unlimited.
+    const bool limited = m.WordWrap && wrapUnits < 1e9;
+    const int wrapWidth = limited ? static_cast<int>(wrapUnits) : -1;
+    const double innerLeft = left + m.GapX;
+
+    const TShapedLine* kept = m.FShape.FLine.get();
+    if (m.VAlign == vaCenter && Holds(kept, m.Text, face) && (!limited || kept->Width <= wrapWidth)) {
+        DrawKept(cr, *kept, AlignedX(innerLeft, innerW, static_cast<double>(kept->Width) / PANGO_SCALE, m.HAlign),
+                 OpticalBaseline(top, m.Height, face.CapHeight, 0));
+        // A kept line serves the first drawing, the one that export and
+        // printing make of every page; the preview shapes the few pages it
+        // shows again. So a long report holds its lines only until it is
+        // written out.
+        m.FShape.FLine.reset();
+        return;
+    }
+
+    // Shaped now: on one line first; a line too wide for the cell is laid
+    // out again with the cell's width.
+    PangoLayout* layout = Prepare(m.Text, face);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_width(layout, -1);
+    if (limited) {
+        bool fits = pango_layout_get_line_count(layout) == 1;
+        if (fits) fits = LineWidth(pango_layout_get_line_readonly(layout, 0)) <= wrapWidth;
+        if (!fits) pango_layout_set_width(layout, wrapWidth);
+    }
+    const char* text = pango_layout_get_text(layout);
+
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    const double firstBaseline = static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
+    double lastBaseline = firstBaseline;
+    while (pango_layout_iter_next_line(it))
+        lastBaseline = static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
+    pango_layout_iter_free(it);
+
+    double baseline0;   // where the first line's baseline goes
+    if (m.VAlign == vaCenter) {
+        baseline0 = OpticalBaseline(top, m.Height, face.CapHeight, lastBaseline - firstBaseline);
+    } else {
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        const double th = static_cast<double>(logical.height) / PANGO_SCALE;
+        const double ly = static_cast<double>(logical.y) / PANGO_SCALE;
+        baseline0 = top + m.GapY - ly + firstBaseline;
+        if (m.VAlign == vaBottom) baseline0 += innerH - th;
+    }
+
+    it = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+        const double baseline =
+            baseline0 + static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE - firstBaseline;
+        const double x = AlignedX(innerLeft, innerW, static_cast<double>(LineWidth(line)) / PANGO_SCALE, m.HAlign);
+        std::int64_t runX = 0;
+        for (GSList* r = line->runs; r; r = r->next) {
+            auto* run = static_cast<PangoGlyphItem*>(r->data);
+            runX += run->start_x_offset;
+            DrawRun(cr, text, run, x + static_cast<double>(runX) / PANGO_SCALE,
+                    baseline - static_cast<double>(run->y_offset) / PANGO_SCALE);
+            for (int i = 0; i < run->glyphs->num_glyphs; ++i) runX += run->glyphs->glyphs[i].geometry.width;
+            runX += run->end_x_offset;
+        }
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+}
+
+} // namespace qm::detail

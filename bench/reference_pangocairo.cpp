@@ -1,11 +1,15 @@
 // The yardstick for quillmark-batch's speed: a bare pangocairo program doing
-// the work of `quillmark-batch simple --size 9mm --pdf FILE` with nothing
-// else. Each stdin line is measured in Nimbus Sans L 16 pt with the same
-// display-independent text settings, becomes one PDF page of its width x 9 mm
-// and has its text drawn centred on it.
+// the work of `quillmark-batch simple --size 9mm --pdf FILE` and nothing
+// else, the least any program can do for the same pages. Each stdin line is
+// shaped once, in Nimbus Sans L 16 pt with the same display-independent text
+// settings; its width makes a PDF page of the label's length x 9 mm, and the
+// line is drawn on it by hand, with no layout width: centred across, its
+// capitals centred in the 7 mm cell. The pages are the same, pixel for
+// pixel, as quillmark-batch's.
 //
 //   reference_pangocairo OUT.pdf < texts
 #include <cairo-pdf.h>
+#include <hb.h>
 #include <pango/pangocairo.h>
 
 #include <cmath>
@@ -18,7 +22,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUT.pdf < texts\n", argv[0]);
         return 1;
     }
-    constexpr double kUnitsPerMm = 96 / 25.4;   // 1/96 inch units, as the report measures
+    constexpr double kUnitsPerMm = 3.77953;   // 1/96 inch units per mm, as the report counts them
     constexpr double kPtPerUnit = 72.0 / 96.0;
 
     PangoFontMap* map = pango_cairo_font_map_new();
@@ -33,35 +37,46 @@ int main(int argc, char** argv) {
     cairo_font_options_destroy(fo);
 
     PangoLayout* layout = pango_layout_new(ctx);
+    pango_layout_set_auto_dir(layout, FALSE);
     PangoFontDescription* font = pango_font_description_from_string("Nimbus Sans L 16");
     pango_layout_set_font_description(layout, font);
-    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    // The capitals' height: the top of the face's "H".
+    PangoFont* loaded = pango_font_map_load_font(map, ctx, font);
+    hb_font_t* hb = pango_font_get_hb_font(loaded);
+    hb_codepoint_t glyphH = 0;
+    hb_glyph_extents_t extH{};
+    hb_font_get_nominal_glyph(hb, 'H', &glyphH);
+    hb_font_get_glyph_extents(hb, glyphH, &extH);
+    g_object_unref(loaded);
+    const double cap = extH.y_bearing / double(PANGO_SCALE);
 
     cairo_surface_t* pdf = cairo_pdf_surface_create(argv[1], 100, 100);
     cairo_t* cr = cairo_create(pdf);
     cairo_scale(cr, kPtPerUnit, kPtPerUnit);
+    cairo_set_source_rgb(cr, 0, 0, 0);
 
     std::string line;
     long pages = 0;
     while (std::getline(std::cin, line)) {
         if (line.empty()) continue;
-        pango_layout_set_width(layout, -1);
         pango_layout_set_text(layout, line.data(), static_cast<int>(line.size()));
         PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
-        const double w = std::round(logical.width / double(PANGO_SCALE) + 2);   // text + 1 unit each side
-        const double pageW = w / kUnitsPerMm + 8;                                 // mm
+        pango_layout_get_extents(layout, nullptr, &logical);   // the one shaping
+        const double textW = logical.width / double(PANGO_SCALE);
+        const double w = std::floor(textW + 2 + 0.5);           // the cell: text + 1 unit each side
+        const double pageW = w / kUnitsPerMm + 4 + 4;           // mm
         cairo_pdf_surface_set_size(pdf, pageW * 72 / 25.4, 9 * 72 / 25.4);
 
-        // The text cell: 3 mm in from the left paper edge, 1 mm down, w wide, 7 mm high.
-        const double left = 4 * kUnitsPerMm, top = 1 * kUnitsPerMm, h = 7 * kUnitsPerMm;
+        // The cell is centred in the printable width (1 mm margins) and 7 mm
+        // high under a 1 mm top margin.
+        const double left = 1 * kUnitsPerMm + ((pageW - 1 - 1) * kUnitsPerMm - w) / 2;
+        const double top = 1 * kUnitsPerMm, h = 7 * kUnitsPerMm;
+        const double x = left + 1 + (w - 2 - textW) / 2;
+        const double baseline = top + h / 2 - cap / 2 + cap;
         cairo_save(cr);
         cairo_rectangle(cr, left, top, w, h);
         cairo_clip(cr);
-        pango_layout_set_width(layout, static_cast<int>((w - 2) * PANGO_SCALE));
-        pango_layout_get_extents(layout, nullptr, &logical);
-        cairo_move_to(cr, left + 1, top + (h - logical.height / double(PANGO_SCALE)) / 2);
-        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_move_to(cr, x, baseline - pango_layout_get_baseline(layout) / double(PANGO_SCALE));
         pango_cairo_show_layout(cr, layout);
         cairo_restore(cr);
         cairo_show_page(cr);

@@ -1,76 +1,126 @@
 #!/usr/bin/env bash
-# Speed and memory of quillmark-batch on 10,000 simple 9 mm labels to one PDF,
-# next to bench/reference_pangocairo, a bare pangocairo program doing the same
-# work. Targets: at most 1.5 times the reference's time, peak memory at most
-# 40 MB. Prints the figures and one PASS/FAIL line per target; exits 1 when a
-# target is missed.
+# Speed and memory of quillmark-batch, whole process, next to
+# bench/reference_pangocairo: a bare pangocairo program that makes the same
+# 9 mm label pages with the least work possible (one shaping per label, no
+# layout width, centred by hand; its pages are pixel-identical to ours).
 #
-#   scripts/bench.sh            (BUILD_DIR=build-bench RUNS=5 LABELS=10000 JOBS=4)
+# Targets (medians of paired runs; the two programs take turns, so that a
+# busy machine slows both alike):
+#   10,000 and 100,000 simple 9 mm labels to PDF   <= 1.10 x the reference
+#   one fibre job (3m-drawer, 4 labels) to PDF     <= 1.20 x the reference's one label
+#   peak memory, 100,000 labels                    <= 70 MB to PDF, <= 40 MB to JSON
+# Prints a table and one PASS/FAIL line per target; exits 1 when one is
+# missed. ICOUNT=1 adds instruction counts (callgrind) for the 10,000 labels,
+# which a loaded machine does not disturb.
+#
+#   scripts/bench.sh        (BUILD_DIR=build-bench RUNS=5 JOBS=4 ICOUNT=0)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build-bench}
 RUNS=${RUNS:-5}
-N=${LABELS:-10000}
 JOBS=${JOBS:-4}
-MAX_RATIO=1.5
-MAX_RSS_MB=40
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_BENCH=ON >/dev/null
 targets="quillmark-batch reference_pangocairo"
-ninja -C "$BUILD" -t targets all 2>/dev/null | grep -q '^bench_simple_labels:' && targets="$targets bench_simple_labels"
+# (The list is read whole: grep -q would stop reading and, under pipefail,
+# ninja's SIGPIPE would fail the pipeline at random.)
+all_targets=$(ninja -C "$BUILD" -t targets all 2>/dev/null || true)
+case $'\n'$all_targets in *$'\n'bench_simple_labels:*) targets="$targets bench_simple_labels" ;; esac
 cmake --build "$BUILD" -j "$JOBS" --target $targets >/dev/null
 BATCH=$BUILD/quillmark-batch
 REF=$BUILD/bench/reference_pangocairo
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-seq -f 'CBG-KBTX OFSO %04g (24)' 1 "$N" >"$work/in.txt"
+seq -f 'CBG-KBTX OFSO %04g (24)' 1 10000 >"$work/10k.txt"
+seq -f 'CBG-KBTX OFSO %04g (24)' 1 100000 >"$work/100k.txt"
+echo 'CBG-KBTX OFSO 0001 (24)' >"$work/1.txt"
+FIBRE=(3m-drawer StacA=CBG StacB=KBTX CableID=1 Fibers=24 Distance=12.5 DrawerNo=2 RemStac=ABC RemStartFib=1
+       RemFibers=12 --pdf "$work/fibre.pdf")
+
 # A first pass of each warms the font caches and checks the output.
-for prog in batch ref; do
-  if [ $prog = batch ]; then "$BATCH" simple --size 9mm --pdf "$work/out.pdf" <"$work/in.txt"
-  else "$REF" "$work/out.pdf" <"$work/in.txt" 2>/dev/null; fi
-  if command -v pdfinfo >/dev/null; then
-    pages=$(pdfinfo "$work/out.pdf" | awk '/^Pages:/ {print $2}')
-    [ "$pages" = "$N" ] || { echo "$prog made $pages pages, not $N" >&2; exit 1; }
-  fi
-done
+"$BATCH" simple --size 9mm --pdf "$work/b.pdf" <"$work/10k.txt"
+"$REF" "$work/r.pdf" <"$work/10k.txt" 2>/dev/null
+"$BATCH" "${FIBRE[@]}" 2>/dev/null
+if command -v pdfinfo >/dev/null; then
+  for f in b r; do
+    pages=$(pdfinfo "$work/$f.pdf" | awk '/^Pages:/ {print $2}')
+    [ "$pages" = 10000 ] || { echo "$f.pdf has $pages pages, not 10000" >&2; exit 1; }
+  done
+fi
 
-# once NAME INPUT CMD...: one timed run; prints "nanoseconds peak_rss_kb".
+# once OUT INPUT CMD...: one timed run; appends "seconds peak_rss_kb" to OUT.
 once() {
-  local name=$1 input=$2 s e; shift 2
-  s=$(date +%s%N)
+  local out=$1 input=$2 s e; shift 2
+  s=$EPOCHREALTIME
   /usr/bin/time -f %M -o "$work/rss" "$@" <"$input" >/dev/null 2>"$work/err" ||
-    { echo "$name failed:" >&2; cat "$work/err" >&2; exit 1; }
-  e=$(date +%s%N)
-  echo "$((e - s)) $(tail -n 1 "$work/rss")"
+    { echo "$* failed:" >&2; cat "$work/err" >&2; exit 1; }
+  e=$EPOCHREALTIME
+  echo "$s $e $(tail -n 1 "$work/rss")" | awk '{ printf "%.6f %d\n", $2 - $1, $3 }' >>"$work/$out"
 }
-# The programs take turns, so a busy machine slows both alike.
+# pair NAME INPUT_B INPUT_R CMD_B... -- CMD_R...: one run of each, in turns.
+pair() {
+  local name=$1 ib=$2 ir=$3 r; shift 3
+  local b=() ref=()
+  while [ "$1" != -- ]; do b+=("$1"); shift; done
+  shift
+  ref=("$@")
+  for ((r = 0; r < RUNS; r++)); do
+    if ((r % 2)); then once "$name.ref" "$ir" "${ref[@]}"; once "$name.b" "$ib" "${b[@]}"
+    else once "$name.b" "$ib" "${b[@]}"; once "$name.ref" "$ir" "${ref[@]}"; fi
+  done
+}
+pair 10k "$work/10k.txt" "$work/10k.txt" "$BATCH" simple --size 9mm --pdf "$work/b.pdf" -- "$REF" "$work/r.pdf"
+pair 100k "$work/100k.txt" "$work/100k.txt" "$BATCH" simple --size 9mm --pdf "$work/b.pdf" -- "$REF" "$work/r.pdf"
+pair fibre /dev/null "$work/1.txt" "$BATCH" "${FIBRE[@]}" -- "$REF" "$work/r.pdf"
+pair start /dev/null /dev/null "$BATCH" --version -- "$REF" "$work/r.pdf"
 for ((r = 0; r < RUNS; r++)); do
-  once quillmark-batch "$work/in.txt" "$BATCH" simple --size 9mm --pdf "$work/out.pdf" >>"$work/batch"
-  once reference "$work/in.txt" "$REF" "$work/out.pdf" >>"$work/ref"
-  once "quillmark-batch --version" /dev/null "$BATCH" --version >>"$work/batch-start"
-  once "reference without labels" /dev/null "$REF" "$work/empty.pdf" >>"$work/ref-start"
+  once json100k "$work/100k.txt" "$BATCH" simple --size 9mm --json
 done
-# median seconds and the highest peak of a series
-summary() { sort -n "$1" | awk '{ t[NR] = $1; if ($2 > m) m = $2 } END { printf "%.6f %d\n", t[int((NR + 1) / 2)] / 1e9, m }'; }
-read -r b_total b_rss < <(summary "$work/batch")
-read -r r_total r_rss < <(summary "$work/ref")
-read -r b_start _ < <(summary "$work/batch-start")
-read -r r_start _ < <(summary "$work/ref-start")
 
-awk -v n="$N" -v runs="$RUNS" -v bt="$b_total" -v br="$b_rss" -v bs="$b_start" \
-    -v rt="$r_total" -v rr="$r_rss" -v rs="$r_start" -v maxr="$MAX_RATIO" -v maxm="$MAX_RSS_MB" '
-BEGIN {
-  printf "%d simple 9 mm labels to one PDF, median of %d runs\n", n, runs
-  printf "  %-22s %9s %14s %10s %10s\n", "", "total s", "per label us", "start-up s", "peak MB"
-  printf "  %-22s %9.3f %14.1f %10.4f %10.1f\n", "quillmark-batch", bt, (bt - bs) / n * 1e6, bs, br / 1024
-  printf "  %-22s %9.3f %14.1f %10.4f %10.1f\n", "reference_pangocairo", rt, (rt - rs) / n * 1e6, rs, rr / 1024
-  ratio = bt / rt
-  printf "  ratio (total time): %.2fx (per label: %.2fx)\n", ratio, (bt - bs) / (rt - rs)
-  printf "%s time: %.2fx the reference, target <= %.1fx\n", ratio <= maxr ? "PASS" : "FAIL", ratio, maxr
-  printf "%s memory: peak %.1f MB, target <= %d MB\n", br / 1024 <= maxm ? "PASS" : "FAIL", br / 1024, maxm
-  exit !(ratio <= maxr && br / 1024 <= maxm)
-}' && ok=0 || ok=1
+# median seconds, highest peak; and the median of the runs' ratios
+stat() { sort -n "$1" | awk '{ t[NR] = $1; if ($2 > m) m = $2 } END { printf "%.6f %.1f\n", t[int((NR + 1) / 2)], m / 1024 }'; }
+ratio() { paste -d' ' "$work/$1.b" "$work/$1.ref" | awk '{ print $1 / $3 }' | sort -n |
+          awk '{ r[NR] = $1 } END { printf "%.3f\n", r[int((NR + 1) / 2)] }'; }
+
+{
+  printf '%-34s %10s %10s %10s %9s %9s\n' "whole process, median of $RUNS" "ours s" "floor s" "ratio" "ours MB" "floor MB"
+  for t in 10k 100k fibre start; do
+    read -r bt bm < <(stat "$work/$t.b")
+    read -r rt rm < <(stat "$work/$t.ref")
+    case $t in
+      10k) what="10,000 labels to PDF" ;;
+      100k) what="100,000 labels to PDF" ;;
+      fibre) what="fibre job (4) / floor's 1 label" ;;
+      start) what="start-up (--version / 0 labels)" ;;
+    esac
+    printf '%-34s %10.4f %10.4f %9.3fx %9.1f %9.1f\n' "$what" "$bt" "$rt" "$(ratio $t)" "$bm" "$rm"
+    echo "$t $(ratio $t) $bm" >>"$work/summary"
+  done
+  read -r jt jm < <(stat "$work/json100k")
+  printf '%-34s %10.4f %10s %10s %9.1f\n' "100,000 labels to JSON" "$jt" "" "" "$jm"
+  echo "json $jm" >>"$work/summary"
+} | tee "$work/table"
+
+ok=0
+check() {   # check WHAT VALUE LIMIT UNIT
+  if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v <= l) }'; then echo "PASS $1: $2$4 (target <= $3$4)"
+  else echo "FAIL $1: $2$4 (target <= $3$4)"; ok=1; fi
+}
+get() { awk -v k="$1" -v f="$2" '$1 == k { print $f }' "$work/summary"; }
+check "10,000 labels to PDF" "$(get 10k 2)" 1.10 x
+check "100,000 labels to PDF" "$(get 100k 2)" 1.10 x
+check "one fibre job" "$(get fibre 2)" 1.20 x
+check "memory, 100,000 labels to PDF" "$(get 100k 3)" 70 " MB"
+check "memory, 100,000 labels to JSON" "$(get json 2)" 40 " MB"
+
+if [ "${ICOUNT:-0}" = 1 ] && command -v valgrind >/dev/null; then
+  icount() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null <"$work/10k.txt" |
+             awk '/Collected/ { print $NF }'; }
+  bi=$(icount "$BATCH" simple --size 9mm --pdf "$work/b.pdf")
+  ri=$(icount "$REF" "$work/r.pdf")
+  awk -v b="$bi" -v r="$ri" 'BEGIN { printf "instructions, 10,000 labels to PDF: ours %.0f M, floor %.0f M, ratio %.3fx\n", b / 1e6, r / 1e6, b / r }'
+fi
 
 if [ -x "$BUILD/bench/bench_simple_labels" ] && [ "${SKIP_GBENCH:-0}" != 1 ]; then
   echo

@@ -8,6 +8,32 @@
 
 namespace qm {
 
+namespace {
+
+// A P-touch tape printer (180 dpi) prints only the middle pins of its head:
+// 70 pins (9.88 mm) of 12 mm tape, 50 pins (7.06 mm) of 9 mm tape. The strip
+// it cannot print along each edge of a tape page, in mm; 0 for other pages.
+double TapeUnprintableEdgeMm(const TfrxReportPage& page) {
+    if (page.Orientation() != poLandscape) return 0;
+    const double pins = std::fabs(page.PaperHeight - 12) < 0.01 ? 70 : std::fabs(page.PaperHeight - 9) < 0.01 ? 50 : 0;
+    return pins > 0 ? (page.PaperHeight - pins * 25.4 / 180) / 2 : 0;
+}
+
+// Tints the strips along a tape page's edges that the printer cannot print,
+// over whatever is drawn there, so that what will be lost shows.
+// The page's corner is at the context's origin.
+void DrawUnprintableEdges(const Cairo::RefPtr<Cairo::Context>& cr, const TfrxReportPage& page, double w, double h,
+                          double zoom) {
+    const double edge = TapeUnprintableEdgeMm(page) * fr01cm * zoom;
+    if (!(edge > 0)) return;
+    cr->set_source_rgba(0.85, 0.15, 0.1, 0.16);
+    cr->rectangle(0, 0, w, edge);
+    cr->rectangle(0, h - edge, w, edge);
+    cr->fill();
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- layout
 
 void TPageLayout::Build(const TfrxReport& report, double zoom) {
@@ -228,6 +254,7 @@ void TPreviewCanvas::DrawView(const Cairo::RefPtr<Cairo::Context>& cr, double x0
         cr->clip();
         cr->translate(x, y);
         RenderPage(cr->cobj(), FReport.Page(i), opt);
+        DrawUnprintableEdges(cr, FReport.Page(i), w, h, FZoom);
         ++FRendered;
         cr->restore();
         if (FLastDrawn.second == 0) FLastDrawn.first = i;

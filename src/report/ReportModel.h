@@ -84,6 +84,8 @@ public:
     // Takes over what measuring another cell with the same text and font
     // shaped (a measuring cell whose figures went into this one).
     void AdoptShape(TfrxMemoView& measured) { FShape = std::move(measured.FShape); }
+    // Whether the cell still holds its text shaped: measured, not yet drawn.
+    bool HoldsShapedText() const { return FShape.FLine != nullptr; }
 
 private:
     friend class TfrxReportPage;

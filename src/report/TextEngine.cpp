@@ -116,18 +116,19 @@ bool PlainRun(const PangoGlyphItem* run) {
            run->item->analysis.extra_attrs == nullptr;
 }
 
-// The face's capitals: its OS/2 cap height, else the ink top of "H", else
-// the usual share of the ascent. Pango units.
+// The height of the face's capitals: the top of its "H" (flat, no overshoot),
+// else its OS/2 cap height, else the usual share of the ascent. Pango units.
+// (Nimbus Sans declares 0.718 em, but its capitals stand 0.729 em high.)
 double CapHeightOf(PangoFont* font) {
     hb_font_t* hb = pango_font_get_hb_font(font);
     if (hb) {
-        hb_position_t cap = 0;
-        if (hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_CAP_HEIGHT, &cap) && cap > 0) return cap;
         hb_codepoint_t glyph = 0;
         hb_glyph_extents_t ext;
         if (hb_font_get_nominal_glyph(hb, 'H', &glyph) && hb_font_get_glyph_extents(hb, glyph, &ext) &&
             ext.y_bearing > 0)
             return ext.y_bearing;
+        hb_position_t cap = 0;
+        if (hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_CAP_HEIGHT, &cap) && cap > 0) return cap;
     }
     PangoFontMetrics* metrics = pango_font_get_metrics(font, nullptr);
     const double ascent = pango_font_metrics_get_ascent(metrics);
@@ -398,6 +399,10 @@ void TTextEngine::DrawKept(cairo_t* cr, const TShapedLine& line, double x, doubl
 }
 
 void TTextEngine::DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, double top) {
+    // A kept line serves the first drawing, the one that export and printing
+    // make of every page; the preview shapes the few pages it shows again.
+    // So a long report holds its lines only until it is written out.
+    const TShapedLinePtr kept = std::move(m.FShape.FLine);
     const double innerW = m.Width - 2 * m.GapX;
     const double innerH = m.Height - 2 * m.GapY;
     if (m.WordWrap && !(innerW > 0)) return;   // no room for a single glyph
@@ -413,15 +418,9 @@ void TTextEngine::DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, doub
     const int wrapWidth = limited ? static_cast<int>(wrapUnits) : -1;
     const double innerLeft = left + m.GapX;
 
-    const TShapedLine* kept = m.FShape.FLine.get();
-    if (m.VAlign == vaCenter && Holds(kept, m.Text, face) && (!limited || kept->Width <= wrapWidth)) {
+    if (m.VAlign == vaCenter && Holds(kept.get(), m.Text, face) && (!limited || kept->Width <= wrapWidth)) {
         DrawKept(cr, *kept, AlignedX(innerLeft, innerW, static_cast<double>(kept->Width) / PANGO_SCALE, m.HAlign),
                  OpticalBaseline(top, m.Height, face.CapHeight, 0));
-        // A kept line serves the first drawing, the one that export and
-        // printing make of every page; the preview shapes the few pages it
-        // shows again. So a long report holds its lines only until it is
-        // written out.
-        m.FShape.FLine.reset();
         return;
     }
 

@@ -30,7 +30,7 @@ namespace detail {
 struct TFace {
     PangoFontDescription* Desc = nullptr;
     // Height of the face's capitals above the baseline, report units: the
-    // face's own figure (OS/2 cap height), else the top of its "H".
+    // top of its "H", else its OS/2 cap height.
     double CapHeight = 0;
     std::uint32_t Id = 0;   // its number in this engine
 };

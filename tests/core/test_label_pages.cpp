@@ -2,6 +2,9 @@
 // figures worked out by hand in millimetres and report units.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,7 @@ constexpr double kRuPerMm = 3.77953;
 
 // What the engine measures for a text on its own: Pango width plus the inner
 // blank on both sides, rounded to whole report units.
-double Measured(const std::string& text, int sizePt, double gapX)
+double Measured(const std::string& text, double sizePt, double gapX)
 {
     return std::floor(MeasureTextWidth(text, kDefaultFontFamily, sizePt, false) + 2 * gapX + 0.5);
 }
@@ -245,6 +248,101 @@ TEST(LabelPages, IfcLabelIsAlways66MillimetresLong)
                    "upper right");
         ExpectCell(*p.Memos()[3], {102.04731, 13.228355, 147.40167, 13.228355, 9, haLeft, 1, true, baNone,
                                    "FIB 1-12"}, "lower right");
+    }
+}
+
+// A text too wide for its cell is drawn on one line at the largest size, in
+// half points, at which it fits; where even 5 pt is too wide it keeps its
+// size and the cell cuts it as before.
+TEST(LabelPages, IfcTextsTooWideForTheirCellsShrinkToFit)
+{
+    struct {
+        const char* name;
+        std::string texts[3];   // main, upper right, lower right
+        double sizes[3];        // 0: worked out below from the rule
+    } cases[] = {
+        {"all fit", {"TF 123", "KBTX 3M 12", "FIB 1-12"}, {16, 9, 9}},
+        // 90.9 units at 16 pt against 86.93 - 2: 15 pt measures 87, 14.5 pt 84
+        {"TF number", {"TF 12345", "KBTX 3M 12", "FIB 1-12"}, {14.5, 9, 9}},
+        {"long end texts", {"TF 1", "KBTX-CBG 3M DRAWER 12 ODF 01-24", "2A4S1C201P3S1F2P1-144 2A4S1C2"}, {16, 0, 0}},
+        {"too long even at 5 pt", {std::string(60, 'W'), std::string(120, 'W'), "X"}, {16, 9, 9}},
+    };
+    const double widths[] = {23 * kRuPerMm, 39 * kRuPerMm, 39 * kRuPerMm};
+    const double own[] = {16, 9, 9};
+    const std::size_t cellOf[] = {0, 2, 3};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxReport report;
+        EXPECT_EQ(AddIfcLabel(report, c.texts[0], c.texts[1], c.texts[2]), 66);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(c.texts[i]);
+            const TfrxMemoView& m = *report.Page(0).Memos()[cellOf[i]];
+            EXPECT_EQ(m.Text, c.texts[i]);
+            EXPECT_TRUE(m.WordWrap);
+            const double size = m.Font.Size;
+            if (c.sizes[i] > 0) {
+                EXPECT_EQ(size, c.sizes[i]);
+            }
+            EXPECT_EQ(std::fmod(size * 2, 1), 0) << size;
+            if (size == own[i]) {
+                // kept its size: it fits, or not even 5 pt would
+                EXPECT_TRUE(Measured(c.texts[i], size, 1) <= widths[i] ||
+                            Measured(c.texts[i], kMinShrunkFontSize, 1) > widths[i]);
+            } else {
+                EXPECT_GE(size, kMinShrunkFontSize);
+                EXPECT_LE(Measured(c.texts[i], size, 1), widths[i]);
+                EXPECT_GT(Measured(c.texts[i], size + 0.5, 1), widths[i]);   // the largest that fits
+            }
+        }
+        if (c.sizes[1] == 0) {
+            EXPECT_LT(report.Page(0).Memos()[2]->Font.Size, 9);
+            EXPECT_LT(report.Page(0).Memos()[3]->Font.Size, 9);
+        }
+    }
+}
+
+// No tape printer prints labels of tens of metres: a text that would make a
+// label over 5000 mm is refused with the length before its page is made, and
+// the length is the text's true one, however long the text.
+TEST(LabelPages, LabelsOverFiveMetresAreRefusedBeforeTheirPageIsMade)
+{
+    const double w = MeasureTextWidth(std::string(1000, 'W'), kDefaultFontFamily, 16, false) / 1000;
+    const int fit = static_cast<int>((kMaxLabelLengthMm - 9) * kRuPerMm / w);
+    struct {
+        const char* name;
+        std::function<double(TfrxReport&)> build;
+        bool refused;
+    } cases[] = {
+        {"9 mm, just under", [&](TfrxReport& r) { return AddTextLabel9mm(r, std::string(fit, 'W'), 16); }, false},
+        {"9 mm, just over", [&](TfrxReport& r) { return AddTextLabel9mm(r, std::string(fit + 20, 'W'), 16); }, true},
+        {"12 mm, 1 MB of text", [](TfrxReport& r) { return AddTextLabel12mm(r, std::string(1 << 20, 'A'), 30); }, true},
+        {"tail label", [&](TfrxReport& r) { return AddTailLabel(r, "A", std::string(fit, 'W'), "B", "C"); }, true},
+        {"cable flag, long cable", [](TfrxReport& r) { return AddCableFlagLabel(r, "A", "B", 1600, 0, true); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxReport report;
+        AddTwoLineLabel(report, "BEFORE", "IT");
+        if (!c.refused) {
+            EXPECT_LE(c.build(report), kMaxLabelLengthMm);
+            EXPECT_GT(report.Page(1).PaperWidth, kMaxLabelLengthMm - 10);
+            continue;
+        }
+        try {
+            c.build(report);
+            ADD_FAILURE() << "not refused";
+        } catch (const EReportError& e) {
+            const std::string msg = e.what();
+            EXPECT_EQ(msg.rfind("The label would be ", 0), 0u) << msg;
+            EXPECT_NE(msg.find(" mm long; a label can be at most 5000 mm long."), std::string::npos) << msg;
+            const double length = std::strtod(msg.c_str() + std::strlen("The label would be "), nullptr);
+            EXPECT_GT(length, kMaxLabelLengthMm) << msg;
+            if (std::string(c.name) == "12 mm, 1 MB of text") {   // about 4.8 km, not a few millimetres
+                const double a = MeasureTextWidth(std::string(1000, 'A'), kDefaultFontFamily, 30, false) / 1000;
+                EXPECT_NEAR(length, (1 << 20) * a / kRuPerMm, length * 1e-3);
+            }
+        }
+        EXPECT_EQ(report.PageCount(), 1u);   // the page before stays, no new one
     }
 }
 

@@ -1,5 +1,6 @@
 // The report as JSON for scripts: the exact text for a small report.
 #include "report/ReportJson.h"
+#include "report/Errors.h"
 #include "report/ReportModel.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,50 @@ TEST(ReportJson, HugeNumbersAreWrittenInFull) {
         ASSERT_NE(end, start);
         EXPECT_EQ(std::string(end - 5, end + 1), ".0000,");
     }
+}
+
+
+// A streamed report hands each page to the JSON writer as soon as the next
+// one is started, and lets go of its cells: the document comes out in
+// pieces, the same text as written from the whole report, and a fractional
+// font size keeps its four decimals.
+TEST(ReportJson, StreamedPagesGiveTheSameDocument) {
+    auto build = [](TfrxReport& r) {
+        for (int i = 0; i < 3000; ++i) {
+            TfrxReportPage& p = r.NewPage();
+            TfrxMemoView& m = p.AddMemo();
+            m.SetBounds(i, 1, 2, 3);
+            m.Font.Size = i % 2 ? 14.5 : 16;
+            m.Text = "LABEL " + std::to_string(i);
+        }
+    };
+    TfrxReport whole;
+    build(whole);
+    const std::string expected = ReportToJson(whole);
+    ASSERT_NE(expected.find("\"fontSize\":14.5000,"), std::string::npos);
+
+    std::string streamed;
+    std::size_t pieces = 0;
+    TReportJsonWriter writer([&](const char* data, std::size_t n) { streamed.append(data, n); ++pieces; });
+    TfrxReport r;
+    r.StreamPages(&writer);
+    build(r);
+    EXPECT_LT(streamed.size(), expected.size());   // written while the pages were made
+    EXPECT_GT(pieces, 1u);
+    EXPECT_TRUE(r.Page(0).Memos().empty());          // handed over, cells let go
+    EXPECT_EQ(r.Page(2999).Memos().size(), 1u);      // the last one is still being made
+    r.FlushPages();
+    writer.Finish();
+    EXPECT_EQ(streamed, expected);
+    EXPECT_EQ(r.PageCount(), 3000u);
+    EXPECT_EQ(r.Page(2999).PaperWidth, 210);
+    // Pages that went out cannot be taken back.
+    EXPECT_THROW(r.Clear(), EReportError);
+
+    std::string empty;
+    TReportJsonWriter none([&](const char* data, std::size_t n) { empty.append(data, n); });
+    none.Finish();
+    EXPECT_EQ(empty, "{\"pages\":[]}");
 }
 
 } // namespace

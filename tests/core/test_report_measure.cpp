@@ -69,6 +69,18 @@ TEST(ReportMeasure, WidthScalesWithTheFontSize) {
     EXPECT_NEAR(w16, 2 * w8, 0.01);
 }
 
+// Pango counts widths in 32-bit units of 1/1024: past about 555 m they
+// would wrap around. A text's width is summed so that they do not.
+TEST(ReportMeasure, WidthOfAVeryLongTextDoesNotWrapAround) {
+    const double one = MeasureTextWidth(std::string(1000, 'W'), kDefaultFontFamily, 16, false);
+    const double many = MeasureTextWidth(std::string(200000, 'W'), kDefaultFontFamily, 16, false);
+    ASSERT_GT(many * PANGO_SCALE, 2147483647.0);   // beyond what Pango's extents hold
+    EXPECT_NEAR(many, 200 * one, 1e-4 * many);
+    // A text of several lines measures its widest line.
+    EXPECT_DOUBLE_EQ(MeasureTextWidth("WW\nWWWW\nW", kDefaultFontFamily, 16, false),
+                     MeasureTextWidth("WWWW", kDefaultFontFamily, 16, false));
+}
+
 struct TCalcCase {
     const char* name;
     double gapX;

@@ -1,4 +1,5 @@
 // What a drawn page looks like, checked on its pixels.
+#include "labels/Labels.Pages.h"
 #include "report/PageRender.h"
 #include "report/ReportJson.h"
 #include "report/ReportModel.h"
@@ -9,8 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cairo-pdf.h>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -66,6 +71,12 @@ public:
         return b;
     }
     bool AnyInk() const { return !Ink(0, 0, FW / kScale, FH / kScale).Empty(); }
+    bool SamePixels(const TDrawn& o) const {
+        if (FW != o.FW || FH != o.FH) return false;
+        const int stride = cairo_image_surface_get_stride(FSurface);
+        return std::memcmp(cairo_image_surface_get_data(FSurface), cairo_image_surface_get_data(o.FSurface),
+                           static_cast<std::size_t>(stride) * static_cast<std::size_t>(FH)) == 0;
+    }
     int Width() const { return FW; }
     int Height() const { return FH; }
 
@@ -359,6 +370,187 @@ TEST(ReportRender, AnyTextIsDrawnMeasuredAndListedWithoutHarm) {
     const std::string json = ReportToJson(r);
     EXPECT_TRUE(g_utf8_validate(json.data(), static_cast<gssize>(json.size()), nullptr));
     for (char c : json) EXPECT_GE(static_cast<unsigned char>(c), 0x20);
+}
+
+
+// The capitals of a cell sit in its middle, however the face shares its line
+// box between ascent and descent: as much blank above them as below them.
+TEST(ReportRender, CapitalsAreCentredInTheirCell) {
+    struct TCase { const char* name; double heightMm, size; bool bold, frame, wrap; };
+    const TCase cases[] = {
+        {"9 mm tape line", 7, 16, false, false, true},   {"12 mm tape line", 11, 30, false, false, true},
+        {"two-line cell", 3.5, 9, false, false, false}, {"two-line cell, 8 pt", 3.5, 8, false, false, false},
+        {"shrunk to fit", 7, 14.5, false, false, true}, {"A4 strip cell", 3.66, 8, false, true, true},
+        {"A4 heading", 10, 10, true, false, true},
+    };
+    for (const auto& c : cases) {
+        for (bool measured : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (measured ? ", measured first" : ""));
+            TfrxReport r;
+            TfrxReportPage& p = TestPage(r);
+            TfrxMemoView& m = p.AddMemo();
+            m.SetBounds(20, 10, 300, c.heightMm * fr01cm);
+            m.Font.Size = c.size;
+            m.Font.Bold = c.bold;
+            m.Frame.AllSides = c.frame;
+            m.WordWrap = c.wrap;
+            m.HAlign = haCenter;
+            m.VAlign = vaCenter;
+            m.Text = "HEXH 1247";   // flat tops and flat feet
+            if (measured) m.CalcWidth();
+            const double t = kMargin + 10, h = c.heightMm * fr01cm;
+            const auto box = TDrawn(p).Ink(kMargin + 21, t + 1, 298, h - 2);   // inside any frame
+            ASSERT_FALSE(box.Empty());
+            const double top = box.y0 / kScale, bottom = (box.y1 + 1) / kScale;
+            EXPECT_NEAR(top - t, t + h - bottom, 0.5);
+        }
+    }
+}
+
+bool CapitalsAndDigits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char ch) {
+        return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ' || ch == '-';
+    }) && s.find_first_not_of(" -") != std::string::npos;
+}
+
+// Every builder's cells hold their capitals and digits whole, centred in the
+// cell; on tape the two lines of a 9 mm label each keep their own half.
+TEST(ReportRender, EveryBuilderCentresCapitalsInEachCell) {
+    TfrxReport r;
+    // Letters and digits with flat tops and feet, so that the ink shows
+    // where the capitals stand.
+    AddTextLabel9mm(r, "DRAWER 12 47", 16);
+    AddTextLabel12mm(r, "DRAWER 12 47", 30);
+    AddCableFlagLabel(r, "FE 12", "MX 4", 6, 1, true);
+    AddTailLabel(r, "TX 1", "RX 21", "LINE 7", "NET 4");
+    AddIfcLabel(r, "TF 12147", "FLAT 1 LINE 2", "2A4T1E271F7F1F2F1-144");
+    AddTwoLineLabel(r, "FE 11-12", "NET 1247");
+    int checked = 0;
+    for (const auto& page : r.Pages()) {
+        const TDrawn d(*page);
+        for (const auto& m : page->Memos()) {
+            if (!CapitalsAndDigits(m->Text)) continue;
+            SCOPED_TRACE(page->Name() + " \"" + m->Text + "\"");
+            const double l = page->LeftMargin * fr01cm + page->LayoutLeft(*m);
+            const double t = page->TopMargin * fr01cm + m->Top;
+            const auto box = d.Ink(l, t, std::min(m->Width, page->PaperWidth * fr01cm - l), m->Height);
+            ASSERT_FALSE(box.Empty());
+            const double top = box.y0 / kScale, bottom = (box.y1 + 1) / kScale;
+            EXPECT_NEAR(top - t, t + m->Height - bottom, 0.5);
+            EXPECT_GT(top - t, 0.5);   // whole: blank above and below the ink
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 1 + 1 + 4 + 4 + 3 + 2);
+}
+
+// Accents above capitals and descenders of a 9 mm label lie inside its cell:
+// drawn in a cell far taller around the same middle, nothing changes.
+TEST(ReportRender, AccentsAndDescendersOfATapeLineAreNotCut) {
+    for (const char* text : {"\xc3\x85\xc3\x84\xc3\x96 \xc3\x89\xc3\x88 \xc3\x91 \xc3\x87", "gjpqy Qg",
+                             "\xc3\x85LESUND"}) {
+        SCOPED_TRACE(text);
+        TfrxReport r;
+        AddTextLabel9mm(r, text, 16);
+        TfrxReportPage& p = r.Page(0);
+        const TDrawn inCell(p);
+        TfrxMemoView& m = *p.Memos()[0];
+        m.Top -= 20;
+        m.Height += 40;
+        EXPECT_TRUE(inCell.SamePixels(TDrawn(p)));
+    }
+}
+
+struct TCellSetup {
+    TfrxHAlign HAlign;
+    bool WordWrap;
+    double Width;   // 0: as CalcWidth measures
+};
+
+TfrxMemoView& AddCell(TfrxReportPage& p, const std::string& text, const TCellSetup& c, bool measure) {
+    TfrxMemoView& m = p.AddMemo();
+    m.Font.Size = 16;
+    m.GapX = 1;
+    m.HAlign = c.HAlign;
+    m.VAlign = vaCenter;
+    m.WordWrap = c.WordWrap;
+    m.Text = text;
+    TfrxMemoView probe;
+    probe.Font.Size = 16;
+    probe.GapX = 1;
+    probe.Text = text;
+    const double w = c.Width > 0 ? c.Width : probe.CalcWidth();
+    m.SetBounds(4, 4, w, 7 * fr01cm);
+    if (measure) {
+        EXPECT_EQ(m.CalcWidth(), probe.CalcWidth());
+    }
+    return m;
+}
+
+std::string PdfOf(const TfrxReportPage& page) {
+    std::string out;
+    cairo_surface_t* s = cairo_pdf_surface_create_for_stream(
+        [](void* closure, const unsigned char* data, unsigned int n) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), n);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &out, 300, 100);
+    cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_CREATE_DATE, "2000-01-01T00:00:00Z");
+    cairo_t* cr = cairo_create(s);
+    TRenderOptions opt;
+    opt.Scale = 0.75;
+    RenderPage(cr, page, opt);
+    cairo_destroy(cr);
+    cairo_surface_finish(s);
+    cairo_surface_destroy(s);
+    return out;
+}
+
+// A measured cell keeps its text shaped and the drawing uses that: what it
+// draws, on an image and in a PDF, is exactly what a cell never measured
+// draws. The kept shape serves one drawing; a copy of the cell, or a text
+// changed after measuring, is shaped anew.
+TEST(ReportRender, AMeasuredCellDrawsExactlyWhatAFreshOneDraws) {
+    const std::string texts[] = {
+        "CBG-KBTX OFSO 0001 (24)",
+        "CBG-KBTX OFSO 7",                                            // narrower than its rounded cell
+        "AV Wa To Ty 1/4",                                            // kerned pairs
+        "\xc3\x85LESUND \xc3\x87 \xc3\x91 e\xcc\x81\xcc\x82",         // accents, combining marks
+        "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 123 \xd8\xb3\xd9\x84\xd8\xa7\xd9\x85",   // right to left
+        "\xf0\x9f\x93\xa1 ODF \xe4\xb8\xad\xe6\x96\x87",             // emoji and CJK from other faces
+    };
+    const TCellSetup setups[] = {
+        {haCenter, true, 0},    // a tape label's cell
+        {haRight, true, 0},
+        {haLeft, false, 0},
+        {haRight, false, 60},   // too narrow: cut at its beginning
+        {haCenter, true, 90},   // too narrow: wraps
+    };
+    for (const std::string& text : texts) {
+        for (const TCellSetup& c : setups) {
+            SCOPED_TRACE(text + ", width " + std::to_string(c.Width) + ", align " + std::to_string(c.HAlign));
+            TfrxReport kept, fresh;
+            TfrxReportPage& pk = TestPage(kept);
+            TfrxReportPage& pf = TestPage(fresh);
+            TfrxMemoView& mk = AddCell(pk, text, c, true);
+            AddCell(pf, text, c, false);
+            EXPECT_TRUE(mk.HoldsShapedText());
+            const TfrxMemoView copy = mk;
+            EXPECT_FALSE(copy.HoldsShapedText());
+            const TDrawn a(pk), b(pf);
+            EXPECT_FALSE(mk.HoldsShapedText());   // served its drawing
+            EXPECT_TRUE(a.AnyInk());
+            EXPECT_TRUE(a.SamePixels(b));
+            mk.CalcWidth();
+            EXPECT_EQ(PdfOf(pk), PdfOf(pf));
+        }
+    }
+    // A text changed after measuring is drawn as it is now.
+    TfrxReport changed, fresh;
+    TfrxMemoView& m = AddCell(TestPage(changed), "FIRST TEXT", {haCenter, true, 200}, true);
+    m.Text = "OTHER TEXT";
+    AddCell(TestPage(fresh), "OTHER TEXT", {haCenter, true, 200}, false);
+    EXPECT_TRUE(TDrawn(changed.Page(0)).SamePixels(TDrawn(fresh.Page(0))));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include "labels/Labels.Pages.h"
 #include "preview/PreviewWindow.h"
+#include "report/PageRender.h"
 #include "report/ReportModel.h"
 #include "support/ScriptedSeam.h"
 
@@ -574,6 +575,103 @@ TEST(Preview, ALongReportRendersOnlyTheVisiblePages) {
         EXPECT_LE(c.RenderedPageCount(), (c.DrawCount() - drawsBefore) * visible);
     }
     EXPECT_EQ(w.NavigatorText(), "Page " + std::to_string(c.PageAtTop() + 1) + " of 500");
+}
+
+// ---------------------------------------------------------------- tape edges
+
+// What the canvas shows of one page, as pixels of the page's own rectangle.
+class TShownPage {
+public:
+    TShownPage(TPreviewCanvas& c, std::size_t page) {
+        c.ScrollToPage(page);
+        const int vw = c.get_allocated_width(), vh = c.get_allocated_height();
+        FView = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, vw, vh);
+        c.DrawView(Cairo::Context::create(FView), 0, 0, vw, vh);
+        FView->flush();
+        FRect = c.PageRect(page);
+        FZoom = c.Zoom();
+    }
+    // The pixel at a point of the page, mm from its top-left corner (0
+    // where the view does not show it).
+    uint32_t At(double xMm, double yMm) const {
+        return Pixel(FRect.get_x() + static_cast<int>(xMm * fr01cm * FZoom),
+                     FRect.get_y() + static_cast<int>(yMm * fr01cm * FZoom));
+    }
+    uint32_t Pixel(int x, int y) const {
+        if (x < 0 || y < 0 || x >= FView->get_width() || y >= FView->get_height()) return 0;
+        return reinterpret_cast<const uint32_t*>(FView->get_data() + y * FView->get_stride())[x] & 0xffffff;
+    }
+    // Rows of the page with dark pixels (text), from the page's top edge.
+    std::pair<int, int> InkRows() const {
+        int first = -1, last = -1;
+        for (int y = 0; y < FRect.get_height(); ++y)
+            for (int x = 0; x < FRect.get_width(); ++x) {
+                const uint32_t px = Pixel(FRect.get_x() + x, FRect.get_y() + y);
+                if (px != 0 && ((px >> 8) & 0xff) < 100) {
+                    if (first < 0) first = y;
+                    last = y;
+                    break;
+                }
+            }
+        return {first, last};
+    }
+    int Height() const { return FRect.get_height(); }
+
+private:
+    Cairo::RefPtr<Cairo::ImageSurface> FView;
+    Gdk::Rectangle FRect;
+    double FZoom = 1;
+};
+
+bool Tinted(uint32_t rgb) {
+    const int red = (rgb >> 16) & 0xff, green = (rgb >> 8) & 0xff, blue = rgb & 0xff;
+    return rgb != 0xffffff && red > green + 15 && red > blue + 15 && green > 150;
+}
+
+// A tape page shows faintly, along its edges, the strips that the tape
+// printer cannot print (it prints the middle 70 pins of 12 mm tape, 50 of
+// 9 mm tape, at 180 dpi); its text stands where print and export put it.
+// An A4 page has no such strips.
+TEST(Preview, TapePagesShowTheEdgesTheirPrinterCannotPrint) {
+    TfrxReport report;
+    AddTextLabel9mm(report, "DRAWER 02 24", 16);
+    AddTextLabel12mm(report, "DRAWER 02 24", 30);
+    AddA4Pages(report, 1);
+    TShownPreview p(report);
+    TPreviewCanvas& c = p.Window.Canvas();
+    c.SetZoom(4, 0);
+    const struct { double Tape, Edge; } tapes[] = {{9, (9 - 50 * 25.4 / 180) / 2}, {12, (12 - 70 * 25.4 / 180) / 2}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(std::to_string(tapes[i].Tape) + " mm tape");
+        const TShownPage shown(c, i);
+        const double edge = tapes[i].Edge;   // 0.97 and 1.06 mm
+        for (double y : {0.1, edge - 0.1, tapes[i].Tape - edge + 0.1, tapes[i].Tape - 0.1})
+            EXPECT_TRUE(Tinted(shown.At(2, y))) << y << " mm: " << std::hex << shown.At(2, y);
+        for (double y : {edge + 0.1, tapes[i].Tape / 2, tapes[i].Tape - edge - 0.1})
+            EXPECT_EQ(shown.At(2, y), 0xffffffu) << y << " mm";
+
+        // The same rows of ink as the page drawn on its own at this zoom.
+        const TfrxReportPage& page = report.Page(i);
+        auto alone = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, static_cast<int>(page.PaperWidth * fr01cm * 4) + 1,
+                                                 shown.Height());
+        TRenderOptions opt;
+        opt.Scale = 4;
+        RenderPage(Cairo::Context::create(alone)->cobj(), page, opt);
+        alone->flush();
+        int first = -1, last = -1;
+        for (int y = 0; y < alone->get_height(); ++y)
+            for (int x = 0; x < alone->get_width(); ++x)
+                if (((reinterpret_cast<const uint32_t*>(alone->get_data() + y * alone->get_stride())[x] >> 8) & 0xff) < 100) {
+                    if (first < 0) first = y;
+                    last = y;
+                    break;
+                }
+        ASSERT_GE(first, 0);
+        EXPECT_NEAR(shown.InkRows().first, first, 1);
+        EXPECT_NEAR(shown.InkRows().second, last, 1);
+    }
+    const TShownPage a4(c, 2);
+    for (double y : {0.1, 0.9, 5.0}) EXPECT_EQ(a4.At(2, y), 0xffffffu) << y << " mm";
 }
 
 TEST(Preview, LayoutFindsPagesByBinarySearch) {

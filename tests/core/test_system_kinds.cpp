@@ -29,7 +29,7 @@ std::vector<std::string> Describe(const TfrxReport& r) {
     for (const auto& p : r.Pages()) {
         std::string s = Format("%.4fx%.2fmm", p->PaperWidth, p->PaperHeight);
         for (const auto& m : p->Memos())
-            s += Format(" [%s @%.3f,%.3f %.3fx%.3f %dpt]", m->Text.c_str(), p->LayoutLeft(*m), m->Top, m->Width,
+            s += Format(" [%s @%.3f,%.3f %.3fx%.3f %gpt]", m->Text.c_str(), p->LayoutLeft(*m), m->Top, m->Width,
                         m->Height, m->Font.Size);
         pages.push_back(s);
     }

@@ -5,9 +5,23 @@
 #include "report/TextEngine.h"
 
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
 #include <utility>
 
 namespace qm {
+
+const std::string& TFontName::Intern(const std::string& name) {
+    static std::mutex lock;
+    static std::unordered_set<std::string> names;   // nodes stay where they are
+    std::lock_guard<std::mutex> guard(lock);
+    return *names.insert(name).first;
+}
+
+const std::string* TFontName::Default() {
+    static const std::string* const name = &Intern(kDefaultFontFamily);
+    return name;
+}
 
 double TfrxMemoView::CalcWidth() const {
     detail::TTextEngine& engine = detail::TTextEngine::ForThisThread();

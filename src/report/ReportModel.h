@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,31 @@ struct TfrxFrame {
     double Width = 1.0;  // report units (the engine's default line width)
 };
 
+// A font's family name. It reads like the std::string it stands for, but
+// cells share one copy of each name: a report holds hundreds of thousands of
+// cells, nearly all in the same face.
+class TFontName {
+public:
+    TFontName() : FName(Default()) {}
+    TFontName(const std::string& name) : FName(&Intern(name)) {}
+    TFontName(const char* name) : FName(&Intern(name)) {}
+    operator const std::string&() const { return *FName; }
+    const std::string& str() const { return *FName; }
+    const char* c_str() const { return FName->c_str(); }
+    bool empty() const { return FName->empty(); }
+    friend bool operator==(const TFontName& a, const TFontName& b) { return a.FName == b.FName; }
+    friend bool operator==(const TFontName& a, const std::string& b) { return *a.FName == b; }
+    friend bool operator==(const TFontName& a, const char* b) { return *a.FName == b; }
+    friend std::ostream& operator<<(std::ostream& os, const TFontName& n) { return os << *n.FName; }
+
+private:
+    static const std::string& Intern(const std::string& name);
+    static const std::string* Default();
+    const std::string* FName;
+};
+
 struct TfrxFont {
-    std::string Name = kDefaultFontFamily;
+    TFontName Name;   // kDefaultFontFamily unless set
     double Size = 10;    // points; labels shrunk to fit use half points
     bool Bold = false;
 };

@@ -1,4 +1,5 @@
 // What a drawn page looks like, checked on its pixels.
+#include "labels/Labels.Blocks.h"
 #include "labels/Labels.Pages.h"
 #include "report/PageRender.h"
 #include "report/ReportJson.h"
@@ -425,23 +426,30 @@ TEST(ReportRender, EveryBuilderCentresCapitalsInEachCell) {
     AddTailLabel(r, "TX 1", "RX 21", "LINE 7", "NET 4");
     AddIfcLabel(r, "TF 12147", "FLAT 1 LINE 2", "2A4T1E271F7F1F2F1-144");
     AddTwoLineLabel(r, "FE 11-12", "NET 1247");
+    // The A4 strips: framed 8 pt cells under a 10 pt bold heading.
+    TBlock strip(bkTie, 1, "TIE LINE 7", "NET 1247", "FLAT 12");
+    strip.AddPort(12, -1);
+    TfrxReport blocks;
+    AddBlockPages({strip}, blocks);
     int checked = 0;
-    for (const auto& page : r.Pages()) {
-        const TDrawn d(*page);
-        for (const auto& m : page->Memos()) {
-            if (!CapitalsAndDigits(m->Text)) continue;
-            SCOPED_TRACE(page->Name() + " \"" + m->Text + "\"");
-            const double l = page->LeftMargin * fr01cm + page->LayoutLeft(*m);
-            const double t = page->TopMargin * fr01cm + m->Top;
-            const auto box = d.Ink(l, t, std::min(m->Width, page->PaperWidth * fr01cm - l), m->Height);
-            ASSERT_FALSE(box.Empty());
-            const double top = box.y0 / kScale, bottom = (box.y1 + 1) / kScale;
-            EXPECT_NEAR(top - t, t + m->Height - bottom, 0.5);
-            EXPECT_GT(top - t, 0.5);   // whole: blank above and below the ink
-            ++checked;
+    for (const TfrxReport* report : {&r, &blocks})
+        for (const auto& page : report->Pages()) {
+            const TDrawn d(*page);
+            for (const auto& m : page->Memos()) {
+                if (!CapitalsAndDigits(m->Text)) continue;
+                SCOPED_TRACE(page->Name() + " \"" + m->Text + "\"");
+                // Inside the cell, clear of frame lines on its edges.
+                const double l = page->LeftMargin * fr01cm + page->LayoutLeft(*m);
+                const double t = page->TopMargin * fr01cm + m->Top, h = m->Height;
+                const auto box = d.Ink(l + 1, t + 1, std::min(m->Width, page->PaperWidth * fr01cm - l) - 2, h - 2);
+                ASSERT_FALSE(box.Empty());
+                const double top = box.y0 / kScale, bottom = (box.y1 + 1) / kScale;
+                EXPECT_NEAR(top - t, t + h - bottom, 0.5);
+                EXPECT_GT(top - t, 0.5);   // whole: blank above and below the ink
+                ++checked;
+            }
         }
-    }
-    EXPECT_EQ(checked, 1 + 1 + 4 + 4 + 3 + 2);
+    EXPECT_EQ(checked, 1 + 1 + 4 + 4 + 3 + 2 + (1 + 4 + 1 + 10));
 }
 
 // Accents above capitals and descenders of a 9 mm label lie inside its cell:

@@ -37,7 +37,7 @@ TEST(LabelSize, IfcCableNumberTooWideForItsCellIsPrintedSmallerOnOneLine) {
 }
 
 TEST(LabelSize, ALabelOverFiveMetresIsRefusedWithItsLength) {
-    const std::string huge(300000, 'M');   // 300,000 capitals at 16 pt: about 1.7 km
+    const std::string huge(60000, 'M');   // 60,000 capitals at 16 pt: about 280 m
     TempDir d;
     const fs::path pdf = d.Path() / "labels.pdf";
     for (const std::vector<std::string>& args :
@@ -45,7 +45,7 @@ TEST(LabelSize, ALabelOverFiveMetresIsRefusedWithItsLength) {
         SCOPED_TRACE(args[1]);
         const TResult r = Batch(args, "FIRST LABEL\n" + huge + "\n");
         EXPECT_EQ(r.Code, 1);
-        EXPECT_NE(r.Err.find("The label would be 1"), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("The label would be 2"), std::string::npos) << r.Err;
         EXPECT_NE(r.Err.find(" mm long; a label can be at most 5000 mm long."), std::string::npos) << r.Err;
         EXPECT_FALSE(fs::exists(pdf));
         EXPECT_EQ(r.Out, "");   // not even the first label's JSON

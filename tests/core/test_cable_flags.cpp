@@ -133,15 +133,20 @@ TEST(CableFlagsPages, ListOrderEndsAndEachCablesOwnSettings) {
     }
 }
 
-TEST(CableFlagsPages, LargestFiguresGiveAFinitePositiveLength) {
+// The largest figures make a flag kilometres long: refused, with its true
+// length (no arithmetic wrapped around on the way).
+TEST(CableFlagsPages, LargestFiguresAreRefusedWithTheirTrueLength) {
     TfrxReport report;
-    cableflags::AddPages({Cable("A", "B", "Point A", INT_MAX, INT_MAX, true)}, report);
-    ASSERT_EQ(report.PageCount(), 1u);
-    const double length = report.Page(0).PaperWidth;
-    EXPECT_TRUE(std::isfinite(length));
-    // 3.15 x 2147483647 + 2 x 2147483647 mm of wrap, and the blocks
-    EXPECT_GT(length, 11059540782.0);
-    EXPECT_LT(length, 11059540782.0 + 100);
+    try {
+        cableflags::AddPages({Cable("A", "B", "Point A", INT_MAX, INT_MAX, true)}, report);
+        FAIL() << "no refusal";
+    } catch (const EReportError& e) {
+        // 3.15 x 2147483647 + 2 x 2147483647 mm of wrap, and the blocks
+        const std::string msg = e.what();
+        EXPECT_EQ(msg.rfind("The label would be 110595407", 0), 0u) << msg;
+        EXPECT_NE(msg.find("at most 5000 mm long"), std::string::npos) << msg;
+    }
+    EXPECT_EQ(report.PageCount(), 0u);
 }
 
 TEST(CableFlagsPages, TooManyFlagsAreRefusedBeforeTheReportIsCleared) {

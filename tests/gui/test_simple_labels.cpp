@@ -237,7 +237,7 @@ TEST(SimpleLabelsDialog, OkBuildsOnePagePerItemOrNothingForAnEmptyList) {
     ui.OnPreview = [&pages](TfrxReport& r) {
         for (const auto& p : r.Pages())
             pages.push_back(std::to_string(static_cast<int>(p->PaperHeight)) + "|" + p->Memos()[0]->Text + "|" +
-                            std::to_string(p->Memos()[0]->Font.Size));
+                            std::to_string(static_cast<int>(p->Memos()[0]->Font.Size)));
     };
     test::AnswerDialog([](Gtk::Dialog& dlg) {
         auto& d = dynamic_cast<TSimple_Labels&>(dlg);

@@ -129,7 +129,7 @@ void ShrinkToFit(TfrxMemoView& m)
 {
     const double own = m.Font.Size;
     const double ownWidth = m.CalcWidth();
-    if (ownWidth <= m.Width)
+    if (ownWidth <= m.Width || own - 0.5 < kMinShrunkFontSize)
         return;
     auto fitsAt = [&m](double size) {
         m.Font.Size = size;

@@ -282,13 +282,15 @@ TEST(Preview, EachPageIsCentredOnTheViewWhateverTheLongestLabel) {
         EXPECT_GE(r.get_x(), 0);
         EXPECT_LE(r.get_x() + r.get_width(), vw);
     };
-    // What the screen shows just inside a page's top-left corner: white paper.
+    // What the screen shows just inside a page's left edge, halfway down:
+    // white paper (a tape page's edges are tinted where the printer cannot
+    // print).
     auto paperShown = [&](std::size_t page) {
         auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, vw, c.get_allocated_height());
         c.DrawView(Cairo::Context::create(surface), 0, 0, vw, c.get_allocated_height());
         surface->flush();
         const Gdk::Rectangle r = c.PageRect(page);
-        const int x = std::clamp(r.get_x() + 2, 0, vw - 1), y = r.get_y() + 2;
+        const int x = std::clamp(r.get_x() + 2, 0, vw - 1), y = r.get_y() + r.get_height() / 2;
         const uint32_t px = reinterpret_cast<const uint32_t*>(surface->get_data() + y * surface->get_stride())[x];
         return (px & 0xffffff) == 0xffffff;
     };

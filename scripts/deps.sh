@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages Quillmark needs: "deps.sh run" for building
 # and running the program, "deps.sh test" for the test suite as well.
 set -euo pipefail
-RUN_PKGS="build-essential cmake ninja-build pkg-config libgtkmm-3.0-dev libpango1.0-dev libcairo2-dev libpng-dev
+RUN_PKGS="build-essential cmake ninja-build pkg-config libgtkmm-3.0-dev libpango1.0-dev libharfbuzz-dev libcairo2-dev libpng-dev
   libcurl4-openssl-dev libssl-dev libcups2-dev libglib2.0-dev-bin fonts-urw-base35 p7zip-full ca-certificates time
   help2man dpkg-dev file"
 TEST_PKGS="googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus at-spi2-core git

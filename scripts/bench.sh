@@ -48,6 +48,16 @@ if command -v pdfinfo >/dev/null; then
     [ "$pages" = 10000 ] || { echo "$f.pdf has $pages pages, not 10000" >&2; exit 1; }
   done
 fi
+# The yardstick makes the same pages, pixel for pixel (the first 50 at 600 dpi).
+if command -v pdftoppm >/dev/null; then
+  mkdir "$work/px"
+  pdftoppm -r 600 -gray -l 50 "$work/b.pdf" "$work/px/b"
+  pdftoppm -r 600 -gray -l 50 "$work/r.pdf" "$work/px/r"
+  for f in "$work"/px/b-*.pgm; do
+    cmp -s "$f" "${f/\/b-//r-}" || { echo "the reference's page ${f##*-} differs from ours" >&2; exit 1; }
+  done
+  rm -r "$work/px"
+fi
 
 # once OUT INPUT CMD...: one timed run; appends "seconds peak_rss_kb" to OUT.
 once() {

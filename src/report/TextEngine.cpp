@@ -201,9 +201,8 @@ const TFace& TTextEngine::Face(const std::string& family, double sizePt, bool bo
             face.CapHeight = CapHeightOf(font) / PANGO_SCALE;
             g_object_unref(font);
         }
-        face.Id = static_cast<std::uint32_t>(FFaceById.size());
+        face.Id = static_cast<std::uint32_t>(FFaces.size());
         it = FFaces.emplace(std::move(key), face).first;
-        FFaceById.push_back(&it->second);
     }
     FLastFamily = family;
     FLastSize = size;

@@ -63,9 +63,6 @@ public:
     // now. The caller clips to the cell.
     void DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, double top);
 
-    // Whether a kept line belongs to this engine and to the text and face given.
-    bool Holds(const TShapedLine* line, const std::string& utf8, const TFace& face) const;
-
 private:
     TTextEngine();
 
@@ -75,6 +72,8 @@ private:
     };
     static constexpr std::int32_t kUnknown = INT32_MIN;
 
+    // Whether a kept line belongs to this engine and to the text and face given.
+    bool Holds(const TShapedLine* line, const std::string& utf8, const TFace& face) const;
     std::uint16_t RunFontIndex(PangoFont* font);
     std::int32_t NominalAdvance(std::uint16_t font, PangoGlyph glyph);
     TShapedLinePtr Keep(PangoLayoutLine* line, const char* text, std::size_t textLen, const TFace& face,
@@ -86,8 +85,7 @@ private:
     PangoFontMap* FFontMap = nullptr;
     PangoContext* FContext = nullptr;
     PangoLayout* FLayout = nullptr;
-    std::map<std::tuple<std::string, int, bool>, TFace> FFaces;   // size in Pango units
-    std::vector<const TFace*> FFaceById;                           // a kept line names its face by index
+    std::map<std::tuple<std::string, int, bool>, TFace> FFaces;   // size in Pango units; a kept line names its face by Id
     std::vector<TRunFont> FRunFonts;
     // The last face asked for: labels come in runs of the same font.
     std::string FLastFamily;

@@ -2,6 +2,7 @@
 
 #include "report/Errors.h"
 #include "report/PageRender.h"
+#include "report/ReportJson.h"
 #include "report/ReportModel.h"
 
 #include <cairo-pdf.h>
@@ -241,24 +242,39 @@ public:
         throw EReportError("Cannot write " + FWhat + ": " + why);
     }
 
-    void Commit() {
+    // With replace false a file that took the target's name in the meantime
+    // is kept, and false returned (the name is then to be chosen again).
+    bool Commit(bool replace = true) {
         if (!FWriter.Flush()) Fail("");
         if (FTemp.empty()) {
             // Pipes and most devices cannot be synced (EINVAL); that loses nothing.
             if (fsync(FFd) != 0 && errno != EINVAL && errno != EROFS) ThrowErrno(FWhat, errno);
             Close();
-            return;
+            return true;
         }
         // Only the permission bits carry over: a set-user-ID, set-group-ID or
         // sticky bit of the old file would be a surprise on a new one.
         if ((FReplace && fchmod(FFd, FMode & 0777) != 0) || fsync(FFd) != 0) ThrowErrno(FWhat, errno);
         Close();
-        if (rename(FTemp.c_str(), FPath.c_str()) != 0) ThrowErrno(FWhat, errno);
+        if (replace) {
+            if (rename(FTemp.c_str(), FPath.c_str()) != 0) ThrowErrno(FWhat, errno);
+        } else if (renameat2(AT_FDCWD, FTemp.c_str(), AT_FDCWD, FPath.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST) return false;
+            // A file system without that kind of rename: a link fails as
+            // well when the name is taken.
+            if (errno != EINVAL && errno != ENOSYS) ThrowErrno(FWhat, errno);
+            if (link(FTemp.c_str(), FPath.c_str()) != 0) {
+                if (errno == EEXIST) return false;
+                ThrowErrno(FWhat, errno);
+            }
+            unlink(FTemp.c_str());
+        }
         FTemp.clear();
         const std::string folder = FolderOf(FPath);
         const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         SyncFolder(dirFd);
         if (dirFd >= 0) ::close(dirFd);
+        return true;
     }
 
 private:
@@ -300,7 +316,10 @@ void CheckPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pag
     }
 }
 
-void WritePdf(const TfrxReport& report, const std::vector<std::size_t>& pages, TPdfPaper paper, TExportFile& file) {
+// Writes the pages as one PDF; false when replace is off and the name was
+// taken by the time the file was complete.
+bool WritePdf(const TfrxReport& report, const std::vector<std::size_t>& pages, TPdfPaper paper, TExportFile& file,
+              bool replace = true) {
     const TfrxReportPage& first = report.Page(pages.front());
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(&TFdWriter::WriteFunc, &file.Writer(),
                                                                    PageWidthPt(first), PageHeightPt(first));
@@ -330,7 +349,7 @@ void WritePdf(const TfrxReport& report, const std::vector<std::size_t>& pages, T
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) file.Fail(cairo_status_to_string(status));
-    file.Commit();
+    return file.Commit(replace);
 }
 
 std::vector<std::size_t> AllPages(const TfrxReport& report) {
@@ -658,6 +677,31 @@ void ExportPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pa
 }
 
 void ExportPdf(const TfrxReport& report, const std::string& path) { ExportPdfPages(report, AllPages(report), path); }
+
+std::string ExportPdfUnique(const TfrxReport& report, const std::string& dir, const std::string& stem) {
+    const std::string head = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    const std::vector<std::size_t> all = AllPages(report);
+    CheckPdfPages(report, all, Quoted(head + stem + ".pdf"));
+    constexpr int kTries = 10000;
+    for (int n = 1; n <= kTries; ++n) {
+        const std::string path = head + stem + (n == 1 ? std::string() : " (" + std::to_string(n) + ")") + ".pdf";
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0) continue;   // taken (a dangling link too)
+        TExportFile file(path);
+        if (WritePdf(report, all, TPdfPaper::AsDesigned, file, false)) return path;
+    }
+    throw EReportError("Cannot write " + Quoted(head + stem + ".pdf") + ": that name and " +
+                       std::to_string(kTries - 1) + " numbered ones are taken.");
+}
+
+void SaveReport(const TfrxReport& report, const std::string& path) {
+    if (report.PageCount() == 0) throw EReportError("Cannot write " + Quoted(path) + ": the report has no pages.");
+    TExportFile file(path);
+    // The same bytes as quillmark-batch --json writes to its output.
+    const std::string json = ReportToJson(report) + "\n";
+    if (!file.Writer().Write(reinterpret_cast<const unsigned char*>(json.data()), json.size())) file.Fail("");
+    file.Commit();
+}
 
 void ExportPdfToFd(const TfrxReport& report, int fd, const std::string& name) {
     const std::vector<std::size_t> all = AllPages(report);

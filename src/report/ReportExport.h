@@ -39,6 +39,15 @@ void ExportPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pa
 // open; name is what messages call it ("Cannot write stdout: Broken pipe").
 void ExportPdfToFd(const TfrxReport& report, int fd, const std::string& name);
 
+// The whole report as one PDF named "<dir>/<stem>.pdf", or, when that name
+// is taken, "<stem> (2).pdf", "<stem> (3).pdf", ...: never replaces a file.
+// Returns the file written.
+std::string ExportPdfUnique(const TfrxReport& report, const std::string& dir, const std::string& stem);
+
+// The report as a saved report file (ReportFile.h): the JSON document of
+// ReportJson.h and a line break, as quillmark-batch --json writes it.
+void SaveReport(const TfrxReport& report, const std::string& path);
+
 // One PNG per page, "<dir>/<prefix>0001.png", ... at the given resolution:
 // the paper's size at dpi rounded to whole pixels (40 x 9 mm at 300 dpi is
 // 472 x 106), white paper. The folder must exist.

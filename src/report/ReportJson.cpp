@@ -101,7 +101,22 @@ void Cell(std::string& out, const TfrxMemoView& m) {
     Field(out, "wordWrap", m.WordWrap); out += ',';
     Field(out, "align", m.Align == baCenter ? "\"center\"" : "\"none\""); out += ',';
     Field(out, "frame", m.Frame.AllSides);
+    // What every label leaves at the engine's default is written only when
+    // it is not, so that a reader of the file draws the cell as it was.
+    if (m.Font.Name != kDefaultFontFamily) {
+        out += ",\"fontName\":";
+        String(out, m.Font.Name);
+    }
+    static const double kGapY = TfrxMemoView().GapY, kFrameWidth = TfrxFrame().Width;
+    if (m.GapY != kGapY) { out += ','; Field(out, "gapY", m.GapY); }
+    if (m.Frame.AllSides && m.Frame.Width != kFrameWidth) { out += ','; Field(out, "frameWidth", m.Frame.Width); }
     out += '}';
+}
+
+void DocumentStart(std::string& out) {
+    out += "{\"";
+    out += kReportFormatMember;
+    out += "\":" + std::to_string(kReportFormatVersion) + ",\"pages\":[";
 }
 
 void PageJson(std::string& out, const TfrxReportPage& p) {
@@ -130,13 +145,14 @@ void PageJson(std::string& out, const TfrxReportPage& p) {
 TReportJsonWriter::TReportJsonWriter(TOut out) : FOut(std::move(out)) { FBuffer.reserve(kFlushAt + 4096); }
 
 void TReportJsonWriter::Page(const TfrxReportPage& page) {
-    FBuffer += FPages++ ? "," : "{\"pages\":[";
+    if (FPages++) FBuffer += ',';
+    else DocumentStart(FBuffer);
     PageJson(FBuffer, page);
     if (FBuffer.size() >= kFlushAt) Flush();
 }
 
 void TReportJsonWriter::Finish() {
-    if (FPages == 0) FBuffer += "{\"pages\":[";
+    if (FPages == 0) DocumentStart(FBuffer);
     FBuffer += "]}";
     Flush();
 }

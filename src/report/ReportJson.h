@@ -1,10 +1,15 @@
-// The report as built, as JSON, for scripts (quillmark-batch --json):
-// {"pages":[{"orientation":"landscape","paperWidth":mm,"paperHeight":mm,
+// The report as built, as JSON, for scripts (quillmark-batch --json) and as
+// the saved report file (ReportFile.h):
+// {"quillmarkReport":1,
+//  "pages":[{"orientation":"landscape","paperWidth":mm,"paperHeight":mm,
 //   "margins":{"left":mm,"right":mm,"top":mm,"bottom":mm},
 //   "cells":[{"left":ru,"top":ru,"width":ru,"height":ru,"text":"...","fontSize":pt,
 //     "bold":false,"hAlign":"left","vAlign":"center","gapX":ru,"wordWrap":true,
 //     "align":"none","frame":false}]}]}
-// Cells in creation order. Every number has exactly four decimals in C
+// The first member names the format and gives its version. Cells in creation
+// order; a cell whose font face, gapY or frame line width is not the
+// engine's default also carries "fontName":"...", "gapY":ru or
+// "frameWidth":ru after "frame". Every number has exactly four decimals in C
 // notation ("9.0000", "271.5488"; fontSize too), minus zero is "0.0000" and a
 // value that is not finite is null. Strings are UTF-8 (invalid bytes mended as
 // for drawing), with quote, backslash and control characters escaped. No
@@ -18,6 +23,11 @@
 #include <string>
 
 namespace qm {
+
+// The member that opens the document, and the version of the format this
+// program writes and reads; a later version is refused by this one.
+inline constexpr const char* kReportFormatMember = "quillmarkReport";
+inline constexpr int kReportFormatVersion = 1;
 
 std::string ReportToJson(const TfrxReport& report);
 

@@ -64,6 +64,14 @@ void TfrxReport::Clear() {
     FFirstFree.clear();
 }
 
+void TfrxReport::Swap(TfrxReport& other) {
+    FPages.swap(other.FPages);
+    FUsedNames.swap(other.FUsedNames);
+    FFirstFree.swap(other.FFirstFree);
+    for (auto& p : FPages) p->FOwner = this;
+    for (auto& p : other.FPages) p->FOwner = &other;
+}
+
 void TfrxReport::CheckRoomFor(std::size_t n) const {
     if (n > kMaxPages || FPages.size() > kMaxPages - n)
         throw EReportError("A report holds at most " + std::to_string(kMaxPages) + " pages; it has " +

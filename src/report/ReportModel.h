@@ -175,6 +175,10 @@ public:
     // EReportError when pages were already handed to a sink.
     void Clear();
 
+    // Exchanges all pages, and the names in use, with another report (a
+    // report read from a file takes the place of the one shown).
+    void Swap(TfrxReport& other);
+
     // Appends a page (in print order) with its unique name ("Page1", ...).
     // Throws EReportError once kMaxPages pages exist.
     TfrxReportPage& NewPage();

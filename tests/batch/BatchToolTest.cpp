@@ -115,7 +115,7 @@ TEST_P(SimpleJson, PagesAsTheDialogBuildsThem) {
     const TResult r = Batch(args);
     ASSERT_EQ(r.Code, 0) << r.Err;
     EXPECT_EQ(r.Err, "");
-    std::vector<TLeaf> want;
+    std::vector<TLeaf> want = {{"quillmarkReport", "", 1}};
     for (std::size_t i = 0; i < texts.size(); ++i) {
         auto page = SimplePage(int(i), texts[i], GetParam().Tape12);
         want.insert(want.end(), page.begin(), page.end());

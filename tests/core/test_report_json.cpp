@@ -41,7 +41,7 @@ TEST(ReportJson, SmallReportGivesExactlyThisText) {
     r.NewPage();   // A4 portrait, engine defaults, no cells
 
     const std::string expected =
-        "{\"pages\":["
+        "{\"quillmarkReport\":1,\"pages\":["
         "{\"orientation\":\"landscape\",\"paperWidth\":34.4583,\"paperHeight\":9.0000,"
         "\"margins\":{\"left\":1.0000,\"right\":1.0000,\"top\":1.0000,\"bottom\":1.0000},\"cells\":["
         "{\"left\":11.3386,\"top\":0.0000,\"width\":100.0000,\"height\":26.4567,"
@@ -59,7 +59,7 @@ TEST(ReportJson, SmallReportGivesExactlyThisText) {
 
 TEST(ReportJson, OddValuesStayValidJson) {
     TfrxReport r;
-    EXPECT_EQ(ReportToJson(r), "{\"pages\":[]}");
+    EXPECT_EQ(ReportToJson(r), "{\"quillmarkReport\":1,\"pages\":[]}");
     TfrxMemoView& m = r.NewPage().AddMemo();
     m.Left = NAN;
     m.Top = INFINITY;

@@ -1,0 +1,651 @@
+#include "report/ReportFile.h"
+
+#include "report/Errors.h"
+#include "report/ReportJson.h"
+#include "report/ReportModel.h"
+#include "report/TextMeasure.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <type_traits>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+using TJson = nlohmann::json;
+using TLimits = TReportFileLimits;
+
+std::string CannotOpen(const std::string& name, const std::string& why) {
+    return "Cannot open \"" + name + "\": " + why;
+}
+
+std::string TooLarge(std::uintmax_t bytes) {
+    const std::uintmax_t mb = (bytes + (1u << 20) - 1) >> 20;
+    return "the file is " + std::to_string(mb) + " MB; a report file is at most " +
+           std::to_string(TLimits::kMaxBytes >> 20) + " MB.";
+}
+
+// ---------------------------------------------------------------- input
+
+// The bytes of a file, read in large blocks as the parser asks for them, so
+// that no copy of the whole file is held; or a document already in memory.
+class TByteSource {
+public:
+    explicit TByteSource(std::string_view memory) : FMemory(memory), FSize(memory.size()) {}
+    TByteSource(int fd, std::uintmax_t size) : FFd(fd), FSize(size), FBuffer(std::size_t(1) << 16) {}
+
+    // True when no byte is left; reads the next block when needed.
+    bool AtEnd() {
+        if (FPos < FLen) return false;
+        Fill();
+        if (FPos < FLen) return false;
+        FEndSeen = true;
+        return true;
+    }
+    char Current() const { return FData[FPos]; }
+    void Advance() { ++FPos; }
+
+    bool EndSeen() const { return FEndSeen; }
+    std::uintmax_t Size() const { return FSize; }   // as the file said before reading
+    int Error() const { return FError; }
+    bool GrewTooLarge() const { return FTooLarge; }
+
+private:
+    void Fill() {
+        FPos = FLen = 0;
+        if (FFd < 0) {
+            if (!FMemoryGiven) {
+                FData = FMemory.data();
+                FLen = FMemory.size();
+                FMemoryGiven = true;
+            }
+            return;
+        }
+        if (FError || FTooLarge) return;
+        for (;;) {
+            const ssize_t n = ::read(FFd, FBuffer.data(), FBuffer.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                FError = errno;
+                return;
+            }
+            FRead += static_cast<std::uintmax_t>(n);
+            // A file that grows while it is read is held to the same limit.
+            if (FRead > TLimits::kMaxBytes) {
+                FTooLarge = true;
+                return;
+            }
+            FData = FBuffer.data();
+            FLen = static_cast<std::size_t>(n);
+            return;
+        }
+    }
+
+    std::string_view FMemory;
+    bool FMemoryGiven = false;
+    int FFd = -1;
+    std::uintmax_t FSize = 0, FRead = 0;
+    std::vector<char> FBuffer;
+    const char* FData = nullptr;
+    std::size_t FPos = 0, FLen = 0;
+    bool FEndSeen = false, FTooLarge = false;
+    int FError = 0;
+};
+
+// The parser reads through an iterator pair; this one pulls from a source.
+// The end iterator has none; any other equals it once its source is used up.
+class TByteIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+
+    TByteIterator() = default;
+    explicit TByteIterator(TByteSource* source) : FSource(source) {}
+
+    char operator*() const { return FSource->Current(); }
+    TByteIterator& operator++() {
+        FSource->Advance();
+        return *this;
+    }
+    bool operator==(const TByteIterator& other) const {
+        const bool a = !FSource || FSource->AtEnd();
+        const bool b = !other.FSource || other.FSource->AtEnd();
+        return a && b;
+    }
+    bool operator!=(const TByteIterator& other) const { return !(*this == other); }
+
+private:
+    TByteSource* FSource = nullptr;
+};
+
+// ---------------------------------------------------------------- the document
+
+constexpr const char* kNotAReport = "it is not a Quillmark report.";
+
+enum TTopKey { tkFormat, tkPages };
+constexpr const char* kTopKeys[] = {kReportFormatMember, "pages"};
+
+enum TPageKey { pkOrientation, pkPaperWidth, pkPaperHeight, pkMargins, pkCells };
+constexpr const char* kPageKeys[] = {"orientation", "paperWidth", "paperHeight", "margins", "cells"};
+
+enum TMarginKey { mkLeft, mkRight, mkTop, mkBottom };
+constexpr const char* kMarginKeys[] = {"left", "right", "top", "bottom"};
+
+enum TCellKey {
+    ckLeft, ckTop, ckWidth, ckHeight, ckText, ckFontSize, ckBold, ckHAlign, ckVAlign, ckGapX, ckWordWrap,
+    ckAlign, ckFrame,
+    // Written only when not the engine's default.
+    ckFontName, ckGapY, ckFrameWidth
+};
+constexpr const char* kCellKeys[] = {"left",  "top",    "width",    "height",    "text",     "fontSize",
+                                     "bold",  "hAlign", "vAlign",   "gapX",      "wordWrap", "align",
+                                     "frame", "fontName", "gapY",   "frameWidth"};
+constexpr unsigned kCellRequired = (1u << ckFontName) - 1;
+
+template <std::size_t N>
+int FindKey(const char* const (&keys)[N], const std::string& key) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (key == keys[i]) return static_cast<int>(i);
+    return -1;
+}
+
+template <std::size_t N>
+unsigned AllOf(const char* const (&)[N]) {
+    return (1u << N) - 1;
+}
+
+// The first member of mask missing from seen.
+template <std::size_t N>
+const char* Missing(const char* const (&keys)[N], unsigned mask, unsigned seen) {
+    for (std::size_t i = 0; i < N; ++i)
+        if ((mask & (1u << i)) && !(seen & (1u << i))) return keys[i];
+    return nullptr;
+}
+
+std::string Quoted(const std::string& s) {
+    // Enough of a wrong value to recognise it, made safe to show.
+    std::string shown = SanitizeUtf8(s.size() > 40 ? s.substr(0, 40) + "…" : s);
+    return "\"" + shown + "\"";
+}
+
+std::string Num(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+struct TValue {
+    enum { Null, Bool, Number, String } Kind;
+    double N = 0;
+    bool B = false;
+    std::string* S = nullptr;
+};
+
+// Reads the document event by event (nlohmann's SAX interface) straight
+// into the report's pages and cells, so that nothing but the report itself
+// grows with the file. Every event is checked where it stands; the first
+// problem ends the reading, and Error says what it was.
+class TReader : public nlohmann::json_sax<TJson> {
+public:
+    TReader(TfrxReport& report, TByteSource& in) : FReport(report), FIn(in) {}
+
+    std::string Error;
+
+    bool null() override { return Scalar({TValue::Null}); }
+    bool boolean(bool b) override { return Scalar({TValue::Bool, 0, b}); }
+    bool number_integer(number_integer_t v) override { return Scalar({TValue::Number, static_cast<double>(v)}); }
+    bool number_unsigned(number_unsigned_t v) override { return Scalar({TValue::Number, static_cast<double>(v)}); }
+    bool number_float(number_float_t v, const string_t&) override { return Scalar({TValue::Number, v}); }
+    bool string(string_t& s) override { return Scalar({TValue::String, 0, false, &s}); }
+    bool binary(binary_t&) override { return Fail(kNotAReport); }
+
+    bool start_object(std::size_t) override {
+        switch (FCtx) {
+        case TCtx::Start:
+            FCtx = TCtx::Top;
+            return true;
+        case TCtx::Pages:
+            if (FReport.PageCount() >= TfrxReport::kMaxPages)
+                return Fail("the report has more than " + std::to_string(TfrxReport::kMaxPages) +
+                            " pages, the most a report holds.");
+            FPage = &FReport.NewPage();
+            FPageSeen = 0;
+            FMarginSeen = 0;
+            FCtx = TCtx::Page;
+            return true;
+        case TCtx::Page:
+            if (FKey == pkMargins) {
+                FCtx = TCtx::Margins;
+                return true;
+            }
+            return WrongType();
+        case TCtx::Cells:
+            if (FPage->Memos().size() >= TLimits::kMaxCellsPerPage)
+                return Fail(PagePrefix() + "more than " + std::to_string(TLimits::kMaxCellsPerPage) +
+                            " cells, the most a page holds.");
+            FCell = &FPage->AddMemo();
+            FCellSeen = 0;
+            FCtx = TCtx::Cell;
+            return true;
+        default:
+            return WrongType();
+        }
+    }
+
+    bool start_array(std::size_t) override {
+        if (FCtx == TCtx::Top && FKey == tkPages) {
+            FCtx = TCtx::Pages;
+            return true;
+        }
+        if (FCtx == TCtx::Page && FKey == pkCells) {
+            FCtx = TCtx::Cells;
+            return true;
+        }
+        return WrongType();
+    }
+
+    bool key(string_t& k) override {
+        switch (FCtx) {
+        case TCtx::Top: return Key(kTopKeys, k, FTopSeen, !FFormatSeen);
+        case TCtx::Page: return Key(kPageKeys, k, FPageSeen, false);
+        case TCtx::Margins: return Key(kMarginKeys, k, FMarginSeen, false);
+        case TCtx::Cell: return Key(kCellKeys, k, FCellSeen, false);
+        default: return Fail(kNotAReport);
+        }
+    }
+
+    bool end_object() override {
+        switch (FCtx) {
+        case TCtx::Cell:
+            FCtx = TCtx::Cells;
+            return EndCell();
+        case TCtx::Margins:
+            FCtx = TCtx::Page;
+            if (const char* m = Missing(kMarginKeys, AllOf(kMarginKeys), FMarginSeen))
+                return Fail(PagePrefix() + "the margin \"" + m + "\" is missing.");
+            return true;
+        case TCtx::Page:
+            FCtx = TCtx::Pages;
+            return EndPage();
+        case TCtx::Top:
+            FCtx = TCtx::Done;
+            if (!FFormatSeen) return Fail(kNotAReport);
+            if (FReport.PageCount() == 0) return Fail("the report holds no pages.");
+            return true;
+        default:
+            return Fail(kNotAReport);
+        }
+    }
+
+    bool end_array() override {
+        if (FCtx == TCtx::Cells) FCtx = TCtx::Page;
+        else if (FCtx == TCtx::Pages) FCtx = TCtx::Top;
+        else return Fail(kNotAReport);
+        return true;
+    }
+
+    // position: the byte (counted from 1) at which the parser gave up.
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& ex) override {
+        const std::string at = " at byte " + std::to_string(position);
+        if (FCtx == TCtx::Start) return Fail(FIn.Size() == 0 ? "the file is empty." : kNotAReport);
+        if (FIn.EndSeen()) return Fail("the file ends before the report does; it may be truncated.");
+        // Bytes that are no UTF-8, or an escaped half of a character.
+        if (std::strstr(ex.what(), "UTF-8") || std::strstr(ex.what(), "surrogate"))
+            return Fail("a text is not valid UTF-8" + at + ".");
+        if (!FFormatSeen) return Fail(kNotAReport);
+        if (ex.id == 406) {   // a number beyond what a double holds: where it starts
+            const std::size_t start = position + 1 > token.size() ? position + 1 - token.size() : 1;
+            return Fail("the number at byte " + std::to_string(start) + " is out of range.");
+        }
+        return Fail("the file is not valid JSON" + at + ".");
+    }
+
+private:
+    enum class TCtx { Start, Top, Pages, Page, Margins, Cells, Cell, Done };
+
+    bool Fail(const std::string& why) {
+        if (Error.empty()) Error = why;
+        return false;
+    }
+
+    std::string PagePrefix() const { return "page " + std::to_string(FReport.PageCount()) + ": "; }
+    std::string CellPrefix() const {
+        return "page " + std::to_string(FReport.PageCount()) + ", cell " + std::to_string(FPage->Memos().size()) +
+               ": ";
+    }
+    // Where the member being read stands, for messages.
+    std::string Prefix() const {
+        switch (FCtx) {
+        case TCtx::Page: return PagePrefix();
+        case TCtx::Margins: return PagePrefix() + "margins: ";
+        case TCtx::Cell: return CellPrefix();
+        default: return "";
+        }
+    }
+    const char* KeyName() const {
+        switch (FCtx) {
+        case TCtx::Top: return kTopKeys[FKey];
+        case TCtx::Page: return kPageKeys[FKey];
+        case TCtx::Margins: return kMarginKeys[FKey];
+        case TCtx::Cell: return kCellKeys[FKey];
+        default: return "";
+        }
+    }
+
+    template <std::size_t N>
+    bool Key(const char* const (&keys)[N], const std::string& k, unsigned& seen, bool unknownMeansNotAReport) {
+        const int i = FindKey(keys, k);
+        if (i < 0) return Fail(unknownMeansNotAReport ? std::string(kNotAReport) : Prefix() + "unknown member " + Quoted(k) + ".");
+        if (seen & (1u << i)) return Fail(Prefix() + "\"" + keys[i] + "\" appears twice.");
+        seen |= 1u << i;
+        FKey = i;
+        return true;
+    }
+
+    // A value of the wrong kind where the document has its fixed shape.
+    bool WrongType() {
+        switch (FCtx) {
+        case TCtx::Start: return Fail(kNotAReport);
+        case TCtx::Pages: return Fail("page " + std::to_string(FReport.PageCount() + 1) + " is not an object.");
+        case TCtx::Cells:
+            return Fail(PagePrefix() + "cell " + std::to_string(FPage->Memos().size() + 1) + " is not an object.");
+        case TCtx::Top:
+            if (FKey == tkFormat || !FFormatSeen) return Fail(kNotAReport);
+            return Fail("\"pages\" must be a list of pages.");
+        case TCtx::Page:
+            if (FKey == pkMargins) return Fail(PagePrefix() + "\"margins\" must be an object.");
+            if (FKey == pkCells) return Fail(PagePrefix() + "\"cells\" must be a list of cells.");
+            if (FKey == pkOrientation) return Fail(PagePrefix() + "\"orientation\" must be \"portrait\" or \"landscape\".");
+            return Fail(PagePrefix() + "\"" + KeyName() + "\" must be a number.");
+        case TCtx::Margins: return Fail(Prefix() + "\"" + KeyName() + "\" must be a number.");
+        case TCtx::Cell: {
+            const char* want = "a number";
+            switch (FKey) {
+            case ckText: case ckFontName: want = "a text"; break;
+            case ckBold: case ckWordWrap: case ckFrame: want = "true or false"; break;
+            case ckHAlign: want = "\"left\", \"right\" or \"center\""; break;
+            case ckVAlign: want = "\"top\", \"bottom\" or \"center\""; break;
+            case ckAlign: want = "\"none\" or \"center\""; break;
+            default: break;
+            }
+            return Fail(CellPrefix() + "\"" + KeyName() + "\" must be " + want + ".");
+        }
+        default: return Fail(kNotAReport);
+        }
+    }
+
+    bool Number(const TValue& v, double& out) {
+        if (v.Kind != TValue::Number) return WrongType();
+        out = v.N;
+        return true;
+    }
+    bool Bool(const TValue& v, bool& out) {
+        if (v.Kind != TValue::Bool) return WrongType();
+        out = v.B;
+        return true;
+    }
+    // One of the names, its index into out.
+    template <class E, std::size_t N>
+    bool Choice(const TValue& v, const char* const (&names)[N], const E (&values)[N], E& out) {
+        if (v.Kind != TValue::String) return WrongType();
+        const int i = FindKey(names, *v.S);
+        if (i < 0) return WrongType();
+        out = values[i];
+        return true;
+    }
+
+    bool Scalar(const TValue& v) {
+        switch (FCtx) {
+        case TCtx::Top:
+            if (FKey == tkFormat) return Format(v);
+            return WrongType();
+        case TCtx::Page:
+            switch (FKey) {
+            case pkOrientation: {
+                static constexpr const char* names[] = {"portrait", "landscape"};
+                static constexpr TPrinterOrientation values[] = {poPortrait, poLandscape};
+                return Choice(v, names, values, FOrientation);
+            }
+            case pkPaperWidth: return Number(v, FPaperWidth);
+            case pkPaperHeight: return Number(v, FPaperHeight);
+            default: return WrongType();
+            }
+        case TCtx::Margins: return Number(v, FMargins[FKey]);
+        case TCtx::Cell: return CellValue(v);
+        default: return WrongType();
+        }
+    }
+
+    bool Format(const TValue& v) {
+        if (v.Kind != TValue::Number || !(v.N >= 1) || v.N != std::floor(v.N)) return Fail(kNotAReport);
+        if (v.N > kReportFormatVersion)
+            return Fail("it was written by a newer Quillmark (report format " + Num(v.N) +
+                        "; this version reads format " + std::to_string(kReportFormatVersion) + ").");
+        FFormatSeen = true;
+        return true;
+    }
+
+    bool CellValue(const TValue& v) {
+        TfrxMemoView& m = *FCell;
+        switch (FKey) {
+        case ckLeft: return Number(v, m.Left);
+        case ckTop: return Number(v, m.Top);
+        case ckWidth: return Number(v, m.Width);
+        case ckHeight: return Number(v, m.Height);
+        case ckText:
+            if (v.Kind != TValue::String) return WrongType();
+            m.Text = std::move(*v.S);
+            return true;
+        case ckFontSize: return Number(v, FFontSize);
+        case ckBold: return Bool(v, m.Font.Bold);
+        case ckHAlign: {
+            static constexpr const char* names[] = {"left", "right", "center"};
+            static constexpr TfrxHAlign values[] = {haLeft, haRight, haCenter};
+            return Choice(v, names, values, m.HAlign);
+        }
+        case ckVAlign: {
+            static constexpr const char* names[] = {"top", "bottom", "center"};
+            static constexpr TfrxVAlign values[] = {vaTop, vaBottom, vaCenter};
+            return Choice(v, names, values, m.VAlign);
+        }
+        case ckGapX: return Number(v, m.GapX);
+        case ckWordWrap: return Bool(v, m.WordWrap);
+        case ckAlign: {
+            static constexpr const char* names[] = {"none", "center"};
+            static constexpr TfrxAlign values[] = {baNone, baCenter};
+            return Choice(v, names, values, m.Align);
+        }
+        case ckFrame: return Bool(v, m.Frame.AllSides);
+        case ckFontName:
+            if (v.Kind != TValue::String) return WrongType();
+            if (v.S->empty() || v.S->size() > TLimits::kMaxFontName || v.S->find('\0') != std::string::npos)
+                return Fail(CellPrefix() + "the font name " + Quoted(*v.S) + " is not one a font can have.");
+            m.Font.Name = std::move(*v.S);
+            return true;
+        case ckGapY: return Number(v, m.GapY);
+        case ckFrameWidth: return Number(v, m.Frame.Width);
+        default: return WrongType();
+        }
+    }
+
+    // v must lie in (lo, hi] (open) or [lo, hi].
+    bool InRange(const std::string& prefix, const char* name, double v, double lo, bool loOpen, double hi,
+                 const char* unit) {
+        if ((loOpen ? v > lo : v >= lo) && v <= hi) return true;
+        return Fail(prefix + "\"" + name + "\" is " + Num(v) + "; it must be " + (loOpen ? "more than " : "at least ") +
+                    Num(lo) + " and at most " + Num(hi) + " " + unit + ".");
+    }
+
+    bool EndCell() {
+        TfrxMemoView& m = *FCell;
+        if (const char* k = Missing(kCellKeys, kCellRequired, FCellSeen))
+            return Fail(CellPrefix() + "\"" + k + "\" is missing.");
+        const std::string at = CellPrefix();
+        if (!InRange(at, "fontSize", FFontSize, 0, true, TLimits::kMaxFontPt, "pt")) return false;
+        using TSize = decltype(m.Font.Size);
+        if constexpr (std::is_integral_v<TSize>) {
+            if (FFontSize != std::floor(FFontSize))
+                return Fail(at + "\"fontSize\" is " + Num(FFontSize) + "; it must be a whole number of points.");
+        }
+        m.Font.Size = static_cast<TSize>(FFontSize);
+        if (!(m.Width >= 0)) return Fail(at + "\"width\" is " + Num(m.Width) + "; it must not be negative.");
+        if (!(m.Height >= 0)) return Fail(at + "\"height\" is " + Num(m.Height) + "; it must not be negative.");
+        return InRange(at, "gapX", m.GapX, 0, false, TLimits::kMaxGap, "report units") &&
+               InRange(at, "gapY", m.GapY, 0, false, TLimits::kMaxGap, "report units") &&
+               InRange(at, "frameWidth", m.Frame.Width, 0, false, TLimits::kMaxFrameWidth, "report units");
+    }
+
+    bool EndPage() {
+        if (const char* k = Missing(kPageKeys, AllOf(kPageKeys), FPageSeen))
+            return Fail(PagePrefix() + "\"" + k + "\" is missing.");
+        const std::string at = PagePrefix();
+        if (!InRange(at, "paperWidth", FPaperWidth, 0, true, TLimits::kMaxPaperMm, "mm") ||
+            !InRange(at, "paperHeight", FPaperHeight, 0, true, TLimits::kMaxPaperMm, "mm"))
+            return false;
+        for (int i = 0; i < 4; ++i)
+            if (!InRange(at + "margins: ", kMarginKeys[i], FMargins[i], 0, false,
+                         i < 2 ? FPaperWidth : FPaperHeight, "mm"))
+                return false;
+        if (FMargins[mkLeft] + FMargins[mkRight] > FPaperWidth)
+            return Fail(at + "the left and right margins are wider than the paper.");
+        if (FMargins[mkTop] + FMargins[mkBottom] > FPaperHeight)
+            return Fail(at + "the top and bottom margins are higher than the paper.");
+
+        // The orientation first: setting it turns the engine's default sizes,
+        // which the stored ones then replace.
+        TfrxReportPage& p = *FPage;
+        p.SetOrientation(FOrientation);
+        p.PaperWidth = FPaperWidth;
+        p.PaperHeight = FPaperHeight;
+        p.LeftMargin = FMargins[mkLeft];
+        p.RightMargin = FMargins[mkRight];
+        p.TopMargin = FMargins[mkTop];
+        p.BottomMargin = FMargins[mkBottom];
+
+        // A cell may reach past the paper's edge (the renderer clips it),
+        // but not by more than the paper's own size.
+        const double w = p.PaperWidth * fr01cm, h = p.PaperHeight * fr01cm;
+        const double x0 = p.LeftMargin * fr01cm, y0 = p.TopMargin * fr01cm;
+        auto within = [](double from, double size, double paper) {
+            return from >= -paper && from + size <= 2 * paper;
+        };
+        for (std::size_t i = 0; i < p.Memos().size(); ++i) {
+            const TfrxMemoView& m = *p.Memos()[i];
+            if (!within(x0 + m.Left, m.Width, w) || !within(x0 + p.LayoutLeft(m), m.Width, w) ||
+                !within(y0 + m.Top, m.Height, h))
+                return Fail(at + "cell " + std::to_string(i + 1) + " lies far outside its page.");
+        }
+        return true;
+    }
+
+    TfrxReport& FReport;
+    TByteSource& FIn;
+    TCtx FCtx = TCtx::Start;
+    int FKey = 0;
+    unsigned FTopSeen = 0, FPageSeen = 0, FMarginSeen = 0, FCellSeen = 0;
+    bool FFormatSeen = false;
+    TfrxReportPage* FPage = nullptr;
+    TfrxMemoView* FCell = nullptr;
+    // The page's members, applied when the page is complete.
+    TPrinterOrientation FOrientation = poPortrait;
+    double FPaperWidth = 0, FPaperHeight = 0;
+    double FMargins[4] = {};
+    double FFontSize = 0;
+};
+
+void Read(TByteSource& in, const std::string& name, TfrxReport& report) {
+    TfrxReport fresh;
+    TReader reader(fresh, in);
+    const bool ok = TJson::sax_parse(TByteIterator(&in), TByteIterator(), &reader);
+    if (in.Error()) throw EReportError(CannotOpen(name, std::strerror(in.Error())));
+    if (in.GrewTooLarge()) throw EReportError(CannotOpen(name, TooLarge(TLimits::kMaxBytes + 1)));
+    if (!ok || !reader.Error.empty())
+        throw EReportError(CannotOpen(name, reader.Error.empty() ? std::string(kNotAReport) : reader.Error));
+    report.Swap(fresh);
+}
+
+class TFd {
+public:
+    explicit TFd(int fd) : FFd(fd) {}
+    ~TFd() { ::close(FFd); }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return FFd; }
+private:
+    int FFd;
+};
+
+} // namespace
+
+void LoadReportJson(std::string_view json, const std::string& name, TfrxReport& report) {
+    if (json.size() > TLimits::kMaxBytes) throw EReportError(CannotOpen(name, TooLarge(json.size())));
+    TByteSource in(json);
+    Read(in, name, report);
+}
+
+void LoadReport(const std::string& path, TfrxReport& report) {
+    // Not blocking: a named pipe or a device must not hang the program.
+    const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (raw < 0) throw EReportError(CannotOpen(path, std::strerror(errno)));
+    const TFd fd(raw);
+    struct stat st;
+    if (::fstat(fd.Get(), &st) != 0) throw EReportError(CannotOpen(path, std::strerror(errno)));
+    if (S_ISDIR(st.st_mode)) throw EReportError(CannotOpen(path, "it is a folder, not a file."));
+    if (!S_ISREG(st.st_mode)) throw EReportError(CannotOpen(path, "it is not a regular file."));
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
+    if (size > TLimits::kMaxBytes) throw EReportError(CannotOpen(path, TooLarge(size)));
+    TByteSource in(fd.Get(), size);
+    Read(in, path, report);
+}
+
+std::string ReportFileStem(const TfrxReport& report) {
+    constexpr std::size_t kMaxChars = 100;
+    for (const auto& page : report.Pages()) {
+        for (const auto& m : page->Memos()) {
+            const std::string text = SanitizeUtf8(m->Text);
+            std::size_t pos = 0;
+            while (pos <= text.size()) {
+                std::size_t end = text.find_first_of("\r\n", pos);
+                if (end == std::string::npos) end = text.size();
+                // The line made fit for a file name: "/" a dash, control
+                // characters and runs of blanks one blank, no dot in front
+                // (no hidden file), no blank at either end.
+                std::string stem;
+                std::size_t chars = 0;
+                for (std::size_t i = pos; i < end && chars < kMaxChars; ++chars) {
+                    std::size_t len = 1;
+                    while (i + len < end && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
+                    const unsigned char c = static_cast<unsigned char>(text[i]);
+                    if (c <= ' ' || c == 0x7f) {
+                        if (!stem.empty() && stem.back() != ' ') stem += ' ';
+                    } else if (c == '/') {
+                        stem += '-';
+                    } else if (!(c == '.' && stem.empty())) {
+                        stem.append(text, i, len);
+                    }
+                    i += len;
+                }
+                while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+                if (!stem.empty()) return stem;
+                pos = end + 1;
+            }
+        }
+    }
+    return "labels";
+}
+
+} // namespace qm

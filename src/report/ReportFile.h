@@ -1,0 +1,50 @@
+// Saved reports: the JSON document of ReportJson.h in a file of its own
+// (SaveReport in ReportExport.h writes one), read back so that its pages
+// print as they did when it was saved: every page and cell exactly as
+// stored, nothing measured or fitted again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+class TfrxReport;
+
+inline constexpr const char* kReportFileExtension = ".qmreport";
+
+// What a report file may hold. A file beyond any of these is refused.
+struct TReportFileLimits {
+    // 100,000 tape labels of six cells each fit; anything larger is refused
+    // by its size before a byte of it is read.
+    static constexpr std::uintmax_t kMaxBytes = std::uintmax_t(256) << 20;
+    static constexpr std::size_t kMaxCellsPerPage = 10000;
+    // The largest page a PDF can have (200 inches).
+    static constexpr double kMaxPaperMm = 5080;
+    static constexpr double kMaxFontPt = 1000;
+    static constexpr double kMaxGap = 1000;         // report units
+    static constexpr double kMaxFrameWidth = 100;   // report units
+    static constexpr std::size_t kMaxFontName = 200;  // bytes
+};
+
+// Reads the report file into report, replacing what it held. A file that
+// is not such a document, one of a newer format version, one with a number
+// out of range (a page size, more pages than a report holds, a cell far
+// outside its page), invalid UTF-8 or a truncated one is refused with
+// EReportError, 'Cannot open "<path>": <the first problem>', and report is
+// left as it was.
+void LoadReport(const std::string& path, TfrxReport& report);
+
+// The same for a document already in memory; name stands for the file in
+// the message.
+void LoadReportJson(std::string_view json, const std::string& name, TfrxReport& report);
+
+// A name for a file of the report without folder or extension: the first
+// line of the first label's text, as it can stand in a file name ("/" and
+// control characters become blanks, at most 100 characters), or "labels"
+// for a report without text.
+std::string ReportFileStem(const TfrxReport& report);
+
+} // namespace qm

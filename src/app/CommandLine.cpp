@@ -64,8 +64,11 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
 }
 
 std::string UsageText() {
-    return "Usage: quillmark [OPTION...]\n"
+    return "Usage: quillmark [OPTION...] [FILE]\n"
            "Labels for the equipment of telecommunication sites.\n"
+           "\n"
+           "FILE, a report saved from the preview (.qmreport) or written by quillmark-batch --json,\n"
+           "opens in the preview.\n"
            "\n"
            "Options:\n"
            "  --check-for-updates   check the update server for a newer release and install it,\n"

@@ -2,6 +2,7 @@
 #include <gtkmm.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "about/uVersionInfo.h"
@@ -35,12 +36,9 @@ int main(int argc, char* argv[]) {
         updates.Server = *cl.UpdateServer;
     if (cl.UpdateCaFile)
         updates.CaFile = *cl.UpdateCaFile;
-    // Nothing takes further arguments yet.
-    if (!cl.Positional.empty())
-        return BadOptions("unexpected argument \"" + cl.Positional.front() + "\"");
     if (cl.CheckForUpdates) {
-        if (!cl.Rest.empty())
-            return BadOptions("unexpected argument \"" + cl.Rest.front() + "\"");
+        if (!cl.Rest.empty() || !cl.Positional.empty())
+            return BadOptions("unexpected argument \"" + (cl.Rest.empty() ? cl.Positional : cl.Rest).front() + "\"");
         return qm::update::RunHeadlessUpdateCheck(updates, qm::TfrmVersionInfo::GetVersion());
     }
 
@@ -65,18 +63,31 @@ int main(int argc, char* argv[]) {
     int gtkArgc = static_cast<int>(gtkArgs.size()) - 1;
     char** gtkArgv = gtkArgs.data();
     auto app = Gtk::Application::create(gtkArgc, gtkArgv, "org.quillmark.Quillmark", Gio::APPLICATION_NON_UNIQUE);
-    if (gtkArgc > 1)
-        return BadOptions(std::string(gtkArgv[1]).rfind('-', 0) == 0
-                              ? "unknown option \"" + std::string(gtkArgv[1]) + "\""
-                              : "unexpected argument \"" + std::string(gtkArgv[1]) + "\"");
+    // What GTK leaves, and what follows "--", is a saved report to open in
+    // the preview (quillmark FILE).
+    std::vector<std::string> files;
+    for (int i = 1; i < gtkArgc; ++i) {
+        const std::string a = gtkArgv[i];
+        if (a.size() > 1 && a[0] == '-')
+            return BadOptions("unknown option \"" + a + "\"");
+        files.push_back(a);
+    }
+    files.insert(files.end(), cl.Positional.begin(), cl.Positional.end());
+    if (files.size() > 1)
+        return BadOptions("give one report file, not \"" + files[1] + "\" as well");
 
     try {
         // 5. The main form first, then the report host.
         std::unique_ptr<qm::TMain> mainForm = qm::TMain::Create();
         std::unique_ptr<qm::TReport> report = qm::TReport::Create();
 
-        // 6. Run until the main window closes.
-        const int rc = app->run(*mainForm);
+        // A report file opens over the main window once the loop runs.
+        if (!files.empty())
+            Glib::signal_idle().connect_once([file = files.front()] { qm::OpenReportFile(file); });
+
+        // 6. Run until the main window closes (the file was ours, not the
+        //    application's to open).
+        const int rc = app->run(*mainForm, 1, gtkArgv);
         qm::SetUi(nullptr);
         return rc;
     } catch (...) {

@@ -1,6 +1,8 @@
 #include "app/uReport.h"
 
 #include "app/Forms.h"
+#include "report/ReportFile.h"
+#include "report/Seam.h"
 
 namespace qm {
 
@@ -22,6 +24,18 @@ TfrxReport& frxReport() {
     if (!Report)
         throw Exception("The report host has not been created");
     return Report->frxReport;
+}
+
+bool OpenReportFile(const std::string& path) {
+    TfrxReport& report = frxReport();
+    try {
+        LoadReport(path, report);
+    } catch (const std::exception& e) {
+        Ui().ShowMessage(e.what());
+        return false;
+    }
+    report.ShowReport(true);
+    return true;
 }
 
 } // namespace qm

@@ -10,6 +10,7 @@
 
 #include <gtkmm.h>
 #include <memory>
+#include <string>
 
 #include "report/ReportModel.h"
 
@@ -34,5 +35,10 @@ extern TReport* Report;
 
 // Report->frxReport; throws qm::Exception when the host does not exist yet.
 TfrxReport& frxReport();
+
+// A saved report file opened in the preview (quillmark FILE): the report
+// takes the file's pages and is shown; a file that cannot be read is named
+// in a message box and the report keeps what it held. True when shown.
+bool OpenReportFile(const std::string& path);
 
 } // namespace qm

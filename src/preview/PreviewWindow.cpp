@@ -15,13 +15,16 @@
 #include <gtk/gtkunixprint.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "preview/PrintUi.h"
 #include "report/Errors.h"
 #include "report/ReportExport.h"
+#include "report/ReportFile.h"
 #include "report/ReportModel.h"
 #include "report/Seam.h"
 
@@ -104,6 +107,36 @@ bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
     return std::equal(suffix.rbegin(), suffix.rend(), s.rbegin(),
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
                                                   std::tolower(static_cast<unsigned char>(b)); });
+}
+
+// A save chooser opened in the working folder: the file chosen, or "" when
+// cancelled. A name typed without the extension gets it, with the question
+// the chooser asked for the name as typed asked again for this one.
+std::string AskSaveName(Gtk::Window& parent, const std::string& title, const std::string& accept,
+                        const std::string& name, const std::string& filterName, const std::string& ext) {
+    Gtk::FileChooserDialog dialog(parent, title, Gtk::FILE_CHOOSER_ACTION_SAVE);
+    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+    dialog.add_button(accept, Gtk::RESPONSE_ACCEPT);
+    dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
+    dialog.set_do_overwrite_confirmation(true);
+    dialog.set_current_folder(Glib::get_current_dir());
+    dialog.set_current_name(name);
+    auto filter = Gtk::FileFilter::create();
+    filter->set_name(filterName);
+    filter->add_pattern("*" + ext);
+    filter->add_pattern("*" + Glib::ustring(ext).uppercase());
+    dialog.add_filter(filter);
+    if (dialog.run() != Gtk::RESPONSE_ACCEPT) return "";
+    std::string path = dialog.get_filename();
+    dialog.hide();
+    if (path.empty()) return "";
+    if (!EndsWithNoCase(path, ext)) {
+        path += ext;
+        if (Glib::file_test(path, Glib::FILE_TEST_EXISTS) &&
+            !Ui().Confirm(title, "\"" + Glib::path_get_basename(path) + "\" already exists. Replace it?"))
+            return "";
+    }
+    return path;
 }
 
 } // namespace
@@ -279,11 +312,21 @@ void TPreviewWindow::BuildToolbar() {
     Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
     // ---- the report as a whole
+    pbLoad.set_name("pbLoad");
+    AddButton(pbLoad, "document-open", "", "Open a saved report (Ctrl+O)").signal_clicked().connect([this] {
+        btn_LoadClick();
+    });
+    pbSave.set_name("pbSave");
+    AddButton(pbSave, "document-save", "", "Save the report to print it again later (Ctrl+S)")
+        .signal_clicked().connect([this] { btn_SaveClick(); });
     AddButton(FPrint, "document-print", "_Print", "Print the report (Ctrl+P)")
         .signal_clicked().connect([this] { Print(); });
     FExport.set_label("_Export");
     AddMenu(FExport, FExportMenu, "Save the report as PDF or as PNG images",
             {{"_PDF…", [this] { btn_ExportPdfClick(); }}, {"P_NG images…", [this] { btn_ExportPngClick(); }}});
+    pbExportQuick.set_name("pbExportQuick");
+    AddButton(pbExportQuick, "document-send", "", "Quick export: PDF into the Documents folder, no questions")
+        .signal_clicked().connect([this] { ExportQuick(); });
     AddSeparator();
 
     // ---- navigator: the page counter takes a typed page number
@@ -420,6 +463,8 @@ void TPreviewWindow::UpdateState() {
     FLast.set_sensitive(FCurrent + 1 < n);
     FPrint.set_sensitive(n > 0);
     FExport.set_sensitive(n > 0);
+    pbSave.set_sensitive(n > 0);
+    pbExportQuick.set_sensitive(n > 0);
     const std::string percent = std::to_string(static_cast<long>(std::lround(Zoom() * 100))) + " %";
     FZoomMenu.set_label(percent);
     FZoomMenu.get_accessible()->set_name("Zoom " + percent);
@@ -668,30 +713,8 @@ bool TPreviewWindow::ExportPngTo(const std::string& dir) {
 }
 
 void TPreviewWindow::btn_ExportPdfClick() {
-    Gtk::FileChooserDialog dialog(*this, "Export PDF", Gtk::FILE_CHOOSER_ACTION_SAVE);
-    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
-    dialog.add_button("_Export", Gtk::RESPONSE_ACCEPT);
-    dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
-    dialog.set_do_overwrite_confirmation(true);
-    dialog.set_current_folder(Glib::get_current_dir());
-    dialog.set_current_name("labels.pdf");
-    auto filter = Gtk::FileFilter::create();
-    filter->set_name("PDF documents");
-    filter->add_pattern("*.pdf");
-    filter->add_pattern("*.PDF");
-    dialog.add_filter(filter);
-    if (dialog.run() != Gtk::RESPONSE_ACCEPT) return;
-    std::string path = dialog.get_filename();
-    dialog.hide();
-    if (path.empty()) return;
-    if (!EndsWithNoCase(path, ".pdf")) {
-        path += ".pdf";
-        // The chooser asked about the name as typed, not about this one.
-        if (Glib::file_test(path, Glib::FILE_TEST_EXISTS) &&
-            !Ui().Confirm("Export PDF", "\"" + Glib::path_get_basename(path) + "\" already exists. Replace it?"))
-            return;
-    }
-    ExportPdfTo(path);
+    const std::string path = AskSaveName(*this, "Export PDF", "_Export", "labels.pdf", "PDF documents", ".pdf");
+    if (!path.empty()) ExportPdfTo(path);
 }
 
 void TPreviewWindow::btn_ExportPngClick() {
@@ -721,6 +744,96 @@ void TPreviewWindow::btn_ExportPngClick() {
 void TPreviewWindow::Print() {
     if (PageCount() == 0) return;
     PrintFromPreview(FReport, this, FCurrent);
+}
+
+// ---------------------------------------------------------------- open, save, quick export
+
+std::string TPreviewWindow::DocumentsFolder() {
+    const char* docs = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    return docs && *docs ? docs : Glib::get_home_dir();
+}
+
+bool TPreviewWindow::OpenFrom(const std::string& path) {
+    try {
+        LoadReport(path, FReport);   // keeps the report as it was when it fails
+    } catch (const std::exception& e) {
+        Ui().ShowMessage(e.what());
+        return false;
+    }
+    ReportReplaced();
+    return true;
+}
+
+bool TPreviewWindow::SaveTo(const std::string& path) {
+    try {
+        SaveReport(FReport, path);
+        return true;
+    } catch (const std::exception& e) {
+        Ui().ShowMessage(e.what());
+        return false;
+    }
+}
+
+std::string TPreviewWindow::ExportQuick() {
+    if (PageCount() == 0) return "";
+    try {
+        const std::string dir = DocumentsFolder();
+        if (g_mkdir_with_parents(dir.c_str(), 0777) != 0)
+            throw EReportError("Cannot create the folder \"" + dir + "\": " + std::strerror(errno));
+        const std::string path = ExportPdfUnique(FReport, dir, ReportFileStem(FReport));
+        Ui().ShowMessage("The labels were exported to \"" + path + "\".");
+        return path;
+    } catch (const std::exception& e) {
+        Ui().ShowMessage(e.what());
+        return "";
+    }
+}
+
+void TPreviewWindow::btn_LoadClick() {
+    Gtk::FileChooserDialog dialog(*this, "Open report", Gtk::FILE_CHOOSER_ACTION_OPEN);
+    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+    dialog.add_button("_Open", Gtk::RESPONSE_ACCEPT);
+    dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
+    dialog.set_current_folder(Glib::get_current_dir());
+    auto reports = Gtk::FileFilter::create();
+    reports->set_name("Quillmark reports");
+    reports->add_pattern(std::string("*") + kReportFileExtension);
+    reports->add_pattern("*" + Glib::ustring(kReportFileExtension).uppercase());
+    reports->add_pattern("*.json");
+    dialog.add_filter(reports);
+    auto all = Gtk::FileFilter::create();
+    all->set_name("All files");
+    all->add_pattern("*");
+    dialog.add_filter(all);
+    if (dialog.run() != Gtk::RESPONSE_ACCEPT) return;
+    const std::string path = dialog.get_filename();
+    dialog.hide();
+    if (!path.empty()) OpenFrom(path);
+}
+
+void TPreviewWindow::btn_SaveClick() {
+    if (PageCount() == 0) return;
+    const std::string path = AskSaveName(*this, "Save report", "_Save", ReportFileStem(FReport) + kReportFileExtension,
+                                         "Quillmark reports", kReportFileExtension);
+    if (!path.empty()) SaveTo(path);
+}
+
+void TPreviewWindow::ReportReplaced() {
+    FHits.clear();
+    FSearch.set_text("");
+    FFindStatus.set_text("");
+    FSearch.get_style_context()->remove_class("error");
+    FCanvas.SetHighlight("");
+    FSyncing = true;
+    FOutlineStore->clear();
+    FOutlineBuilt = false;
+    FSyncing = false;
+    if (OutlineShown()) BuildOutline();
+    FCurrent = 0;
+    FCanvas.Relayout();
+    if (FFit != TFit::None) ApplyFit();
+    SetCurrent(0, true);
+    UpdateState();
 }
 
 // ---------------------------------------------------------------- keyboard
@@ -753,6 +866,14 @@ bool TPreviewWindow::on_key_press_event(GdkEventKey* event) {
     }
     if (ctrl && key == GDK_KEY_p) {
         Print();
+        return true;
+    }
+    if (ctrl && key == GDK_KEY_o) {
+        btn_LoadClick();
+        return true;
+    }
+    if (ctrl && key == GDK_KEY_s) {
+        btn_SaveClick();
         return true;
     }
     if (inEntry) {

@@ -118,6 +118,23 @@ public:
     std::string NoPrinterNoticeText() const { return FPrinterNotice.get_text(); }
     static const char* const kNoPrinterText;
 
+    // ------------------------------------------------------------ open, save, quick export
+    // What open and save do after their file chooser. A file that cannot be
+    // read or written is named in a message box and the preview keeps what
+    // it showed. True on success.
+    bool OpenFrom(const std::string& path);
+    bool SaveTo(const std::string& path);
+    // Quick export: the report as a PDF in the documents folder, named after
+    // the first label (numbered when the name is taken), without a question;
+    // a message box says where it went. The file written, or "".
+    std::string ExportQuick();
+    // The buttons and Ctrl+O / Ctrl+S: a file chooser opened in the working
+    // folder, then the above.
+    void btn_LoadClick();
+    void btn_SaveClick();
+    // The user's documents folder (XDG), else the home folder.
+    static std::string DocumentsFolder();
+
     // ------------------------------------------------------------ for tests
     TPreviewCanvas& Canvas() { return FCanvas; }
     Gtk::SearchEntry& SearchEntry() { return FSearch; }
@@ -150,6 +167,8 @@ private:
     void OnScrolled();
     void OnOutlineSelection();
     void OnSearchChanged();
+    // After the report was replaced: first page, no hits, outline anew.
+    void ReportReplaced();
 
     TfrxReport& FReport;
     std::size_t FCurrent = 0;
@@ -162,6 +181,7 @@ private:
     Gtk::Box FToolbar{Gtk::ORIENTATION_HORIZONTAL, 2};
     Gtk::Button FPrint, FFirst, FPrior, FNext, FLast, FZoomOut, FZoomIn;
     Gtk::Button FFindPrior, FFindNext, FClose;
+    Gtk::Button pbLoad, pbSave, pbExportQuick;
     Gtk::MenuButton FExport, FZoomMenu;
     Gtk::Menu FExportMenu, FZoomItems;
     Gtk::Entry FPageEntry;

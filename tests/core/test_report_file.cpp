@@ -33,13 +33,7 @@ using test::WriteAll;
 // A report with a page of every builder, an A4 page with a framed cell and
 // a cell that sets everything the engine lets a cell have.
 void MakeMixedReport(TfrxReport& r) {
-    AddTextLabel9mm(r, "CBG-KBTX OFSO 0001 (24)", 16);
-    AddTextLabel12mm(r, "Rack \"A\" \\ Bay 2 \xe2\x80\x93 caf\xc3\xa9 \xf0\x9f\x93\xa1", 30);
-    AddTailLabel(r, "TXO", "RXI", "SYS-01", "REM-02");
-    AddIfcLabel(r, "IFC 0001", "RACK A", "SHELF 2");
-    AddTwoLineLabel(r, "UPPER LINE", "LOWER LINE");
-    AddCableFlagLabel(r, "FLAG A", "FLAG B", 6, 2, true);
-    test::AddA4Page(r, "A4 STRIP");
+    test::AddPagesOfEveryBuilder(r);
     TfrxMemoView& odd = r.Page(r.PageCount() - 1).AddMemo();
     odd.SetBounds(-10.5, 200.25, 90, 40);   // narrower than its text: it wraps
     odd.Font.Name = "DejaVu Sans";

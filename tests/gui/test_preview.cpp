@@ -1,6 +1,6 @@
 // The report preview window, driven as a user would and through the
 // functions its buttons call.
-#include "gui/GuiTest.h"
+#include "gui/PreviewTest.h"
 
 #include <cairo.h>
 #include <gdk/gdkkeysyms.h>
@@ -56,28 +56,7 @@ void Click(Gtk::Widget& widget, double x, double y) {
         });
 }
 
-// A preview shown on screen, with its canvas laid out and drawn once.
-class TShownPreview {
-public:
-    explicit TShownPreview(TfrxReport& report) : Window(report, nullptr) {
-        Window.show();
-        EXPECT_TRUE(RunUntil([this] {
-            return Window.get_mapped() && Window.Canvas().get_allocated_height() > 200 &&
-                   Window.Canvas().DrawCount() > 0;
-        })) << "the preview was not shown and drawn";
-        test::Pump();
-    }
-    ~TShownPreview() { Window.hide(); test::Pump(); }
-
-    // Lets the canvas draw once more after a change and waits for it.
-    void Redraw() {
-        const std::size_t before = Window.Canvas().DrawCount();
-        Window.Canvas().queue_draw();
-        EXPECT_TRUE(RunUntil([&] { return Window.Canvas().DrawCount() > before; })) << "no draw";
-    }
-
-    TPreviewWindow Window;
-};
+using test::TShownPreview;
 
 void AddLabels(TfrxReport& report, const std::vector<std::string>& texts) {
     for (const auto& t : texts) AddTextLabel9mm(report, t, 16);
@@ -806,24 +785,11 @@ TEST_F(PreviewExport, WritesFilesOrSaysWhyNotAndKeepsThePreview) {
 }
 
 TEST_F(PreviewExport, MenuAsksForTheTargetAndBeforeReplacingFiles) {
-    // Answers the chooser once it shows the wanted target (it loads folders
-    // in the background, and accepts only once it knows the target).
+    // Answers the chooser with a name in the test's folder.
     auto choose = [&](const std::string& name) {
-        test::AnswerDialog([dir = dir, name](Gtk::Dialog& d) {
-            auto* chooser = dynamic_cast<Gtk::FileChooserDialog*>(&d);
-            ASSERT_NE(chooser, nullptr);
-            const std::string want = name.empty() ? dir : dir + "/" + name;
-            chooser->set_current_folder(dir);
-            if (!name.empty()) chooser->set_current_name(name);
-            auto poll = std::make_shared<sigc::connection>();
-            *poll = Glib::signal_timeout().connect(
-                [chooser, want] {
-                    if (chooser->get_filename() != want) return true;
-                    chooser->response(Gtk::RESPONSE_ACCEPT);
-                    return false;
-                },
-                20);
-            chooser->signal_hide().connect([poll] { poll->disconnect(); });
+        test::AnswerChooser(name.empty() ? dir : dir + "/" + name, [dir = dir, name](Gtk::FileChooserDialog& chooser) {
+            chooser.set_current_folder(dir);
+            if (!name.empty()) chooser.set_current_name(name);
         });
     };
 

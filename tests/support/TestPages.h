@@ -1,9 +1,10 @@
 // Report pages made by hand for the tests of export and printing: a tape
-// label page of a chosen length and an A4 page.
+// label page of a chosen length and an A4 page; and a run of every builder.
 #pragma once
 
 #include <string>
 
+#include "labels/Labels.Pages.h"
 #include "report/ReportModel.h"
 
 namespace qm::test {
@@ -33,6 +34,17 @@ inline TfrxReportPage& AddA4Page(TfrxReport& report, const std::string& text) {
     m.Frame.AllSides = true;
     m.Text = text;
     return p;
+}
+
+// A run of labels with a page of every tape label builder, then an A4 page.
+inline void AddPagesOfEveryBuilder(TfrxReport& r) {
+    AddTextLabel9mm(r, "CBG-KBTX OFSO 0001 (24)", 16);
+    AddTextLabel12mm(r, "Rack \"A\" \\ Bay 2 \xe2\x80\x93 caf\xc3\xa9 \xf0\x9f\x93\xa1", 30);
+    AddTailLabel(r, "TXO", "RXI", "SYS-01", "REM-02");
+    AddIfcLabel(r, "IFC 0001", "RACK A", "SHELF 2");
+    AddTwoLineLabel(r, "UPPER LINE", "LOWER LINE");
+    AddCableFlagLabel(r, "FLAG A", "FLAG B", 6, 2, true);
+    AddA4Page(r, "A4 STRIP");
 }
 
 } // namespace qm::test

@@ -137,13 +137,13 @@ private:
 constexpr const char* kNotAReport = "it is not a Quillmark report.";
 
 enum TTopKey { tkFormat, tkPages };
-constexpr const char* kTopKeys[] = {kReportFormatMember, "pages"};
+constexpr std::string_view kTopKeys[] = {kReportFormatMember, "pages"};
 
 enum TPageKey { pkOrientation, pkPaperWidth, pkPaperHeight, pkMargins, pkCells };
-constexpr const char* kPageKeys[] = {"orientation", "paperWidth", "paperHeight", "margins", "cells"};
+constexpr std::string_view kPageKeys[] = {"orientation", "paperWidth", "paperHeight", "margins", "cells"};
 
 enum TMarginKey { mkLeft, mkRight, mkTop, mkBottom };
-constexpr const char* kMarginKeys[] = {"left", "right", "top", "bottom"};
+constexpr std::string_view kMarginKeys[] = {"left", "right", "top", "bottom"};
 
 enum TCellKey {
     ckLeft, ckTop, ckWidth, ckHeight, ckText, ckFontSize, ckBold, ckHAlign, ckVAlign, ckGapX, ckWordWrap,
@@ -151,29 +151,30 @@ enum TCellKey {
     // Written only when not the engine's default.
     ckFontName, ckGapY, ckFrameWidth
 };
-constexpr const char* kCellKeys[] = {"left",  "top",    "width",    "height",    "text",     "fontSize",
+constexpr std::string_view kCellKeys[] = {"left",  "top",    "width",    "height",    "text",     "fontSize",
                                      "bold",  "hAlign", "vAlign",   "gapX",      "wordWrap", "align",
                                      "frame", "fontName", "gapY",   "frameWidth"};
 constexpr unsigned kCellRequired = (1u << ckFontName) - 1;
 
+// Names compare by length first: most never reach their bytes.
 template <std::size_t N>
-int FindKey(const char* const (&keys)[N], const std::string& key) {
+int FindKey(const std::string_view (&keys)[N], std::string_view key) {
     for (std::size_t i = 0; i < N; ++i)
         if (key == keys[i]) return static_cast<int>(i);
     return -1;
 }
 
 template <std::size_t N>
-unsigned AllOf(const char* const (&)[N]) {
+unsigned AllOf(const std::string_view (&)[N]) {
     return (1u << N) - 1;
 }
 
 // The first member of mask missing from seen.
 template <std::size_t N>
-const char* Missing(const char* const (&keys)[N], unsigned mask, unsigned seen) {
+std::string Missing(const std::string_view (&keys)[N], unsigned mask, unsigned seen) {
     for (std::size_t i = 0; i < N; ++i)
-        if ((mask & (1u << i)) && !(seen & (1u << i))) return keys[i];
-    return nullptr;
+        if ((mask & (1u << i)) && !(seen & (1u << i))) return std::string(keys[i]);
+    return std::string();
 }
 
 std::string Quoted(const std::string& s) {
@@ -275,7 +276,7 @@ public:
             return EndCell();
         case TCtx::Margins:
             FCtx = TCtx::Page;
-            if (const char* m = Missing(kMarginKeys, AllOf(kMarginKeys), FMarginSeen))
+            if (const std::string m = Missing(kMarginKeys, AllOf(kMarginKeys), FMarginSeen); !m.empty())
                 return Fail(PagePrefix() + "the margin \"" + m + "\" is missing.");
             return true;
         case TCtx::Page:
@@ -336,21 +337,21 @@ private:
         default: return "";
         }
     }
-    const char* KeyName() const {
+    std::string KeyName() const {
         switch (FCtx) {
-        case TCtx::Top: return kTopKeys[FKey];
-        case TCtx::Page: return kPageKeys[FKey];
-        case TCtx::Margins: return kMarginKeys[FKey];
-        case TCtx::Cell: return kCellKeys[FKey];
+        case TCtx::Top: return std::string(kTopKeys[FKey]);
+        case TCtx::Page: return std::string(kPageKeys[FKey]);
+        case TCtx::Margins: return std::string(kMarginKeys[FKey]);
+        case TCtx::Cell: return std::string(kCellKeys[FKey]);
         default: return "";
         }
     }
 
     template <std::size_t N>
-    bool Key(const char* const (&keys)[N], const std::string& k, unsigned& seen, bool unknownMeansNotAReport) {
+    bool Key(const std::string_view (&keys)[N], const std::string& k, unsigned& seen, bool unknownMeansNotAReport) {
         const int i = FindKey(keys, k);
         if (i < 0) return Fail(unknownMeansNotAReport ? std::string(kNotAReport) : Prefix() + "unknown member " + Quoted(k) + ".");
-        if (seen & (1u << i)) return Fail(Prefix() + "\"" + keys[i] + "\" appears twice.");
+        if (seen & (1u << i)) return Fail(Prefix() + "\"" + std::string(keys[i]) + "\" appears twice.");
         seen |= 1u << i;
         FKey = i;
         return true;
@@ -400,7 +401,7 @@ private:
     }
     // One of the names, its index into out.
     template <class E, std::size_t N>
-    bool Choice(const TValue& v, const char* const (&names)[N], const E (&values)[N], E& out) {
+    bool Choice(const TValue& v, const std::string_view (&names)[N], const E (&values)[N], E& out) {
         if (v.Kind != TValue::String) return WrongType();
         const int i = FindKey(names, *v.S);
         if (i < 0) return WrongType();
@@ -416,7 +417,7 @@ private:
         case TCtx::Page:
             switch (FKey) {
             case pkOrientation: {
-                static constexpr const char* names[] = {"portrait", "landscape"};
+                static constexpr std::string_view names[] = {"portrait", "landscape"};
                 static constexpr TPrinterOrientation values[] = {poPortrait, poLandscape};
                 return Choice(v, names, values, FOrientation);
             }
@@ -453,19 +454,19 @@ private:
         case ckFontSize: return Number(v, FFontSize);
         case ckBold: return Bool(v, m.Font.Bold);
         case ckHAlign: {
-            static constexpr const char* names[] = {"left", "right", "center"};
+            static constexpr std::string_view names[] = {"left", "right", "center"};
             static constexpr TfrxHAlign values[] = {haLeft, haRight, haCenter};
             return Choice(v, names, values, m.HAlign);
         }
         case ckVAlign: {
-            static constexpr const char* names[] = {"top", "bottom", "center"};
+            static constexpr std::string_view names[] = {"top", "bottom", "center"};
             static constexpr TfrxVAlign values[] = {vaTop, vaBottom, vaCenter};
             return Choice(v, names, values, m.VAlign);
         }
         case ckGapX: return Number(v, m.GapX);
         case ckWordWrap: return Bool(v, m.WordWrap);
         case ckAlign: {
-            static constexpr const char* names[] = {"none", "center"};
+            static constexpr std::string_view names[] = {"none", "center"};
             static constexpr TfrxAlign values[] = {baNone, baCenter};
             return Choice(v, names, values, m.Align);
         }
@@ -492,7 +493,7 @@ private:
 
     bool EndCell() {
         TfrxMemoView& m = *FCell;
-        if (const char* k = Missing(kCellKeys, kCellRequired, FCellSeen))
+        if (const std::string k = Missing(kCellKeys, kCellRequired, FCellSeen); !k.empty())
             return Fail(CellPrefix() + "\"" + k + "\" is missing.");
         const std::string at = CellPrefix();
         if (!InRange(at, "fontSize", FFontSize, 0, true, TLimits::kMaxFontPt, "pt")) return false;
@@ -510,14 +511,14 @@ private:
     }
 
     bool EndPage() {
-        if (const char* k = Missing(kPageKeys, AllOf(kPageKeys), FPageSeen))
+        if (const std::string k = Missing(kPageKeys, AllOf(kPageKeys), FPageSeen); !k.empty())
             return Fail(PagePrefix() + "\"" + k + "\" is missing.");
         const std::string at = PagePrefix();
         if (!InRange(at, "paperWidth", FPaperWidth, 0, true, TLimits::kMaxPaperMm, "mm") ||
             !InRange(at, "paperHeight", FPaperHeight, 0, true, TLimits::kMaxPaperMm, "mm"))
             return false;
         for (int i = 0; i < 4; ++i)
-            if (!InRange(at + "margins: ", kMarginKeys[i], FMargins[i], 0, false,
+            if (!InRange(at + "margins: ", std::string(kMarginKeys[i]).c_str(), FMargins[i], 0, false,
                          i < 2 ? FPaperWidth : FPaperHeight, "mm"))
                 return false;
         if (FMargins[mkLeft] + FMargins[mkRight] > FPaperWidth)

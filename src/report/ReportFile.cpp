@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -31,43 +32,64 @@ std::string CannotOpen(const std::string& name, const std::string& why) {
 }
 
 std::string TooLarge(std::uintmax_t bytes) {
+    const std::string most = "a report file is at most " + std::to_string(TLimits::kMaxBytes >> 20) + " MB.";
+    if (bytes == 0) return "there is more of it than " + most;   // a stream of unknown length
     const std::uintmax_t mb = (bytes + (1u << 20) - 1) >> 20;
-    return "the file is " + std::to_string(mb) + " MB; a report file is at most " +
-           std::to_string(TLimits::kMaxBytes >> 20) + " MB.";
+    return "the file is " + std::to_string(mb) + " MB; " + most;
 }
 
 // ---------------------------------------------------------------- input
 
-// The bytes of a file, read in large blocks as the parser asks for them, so
-// that no copy of the whole file is held; or a document already in memory.
+// The bytes of a file or a pipe, read in large blocks as the parser asks for
+// them, so that no copy of the whole file is held; or a document already in
+// memory.
+//
+// The parser keeps the whole of a text or a number while it reads it, and
+// the blanks before it. So that none of them grows beyond what a label
+// needs, the reader marks each place where the parser handed something
+// over (Mark); no more than TReportFileLimits::kMaxToken bytes are given out
+// past the last mark. Where that ends the input, TokenTooLong says why.
 class TByteSource {
 public:
-    explicit TByteSource(std::string_view memory) : FMemory(memory), FSize(memory.size()) {}
-    TByteSource(int fd, std::uintmax_t size) : FFd(fd), FSize(size), FBuffer(std::size_t(1) << 16) {}
+    explicit TByteSource(std::string_view memory) : FMemory(memory) {}
+    explicit TByteSource(int fd) : FFd(fd), FBuffer(std::size_t(1) << 16) {}
 
     // True when no byte is left; reads the next block when needed.
     bool AtEnd() {
         if (FPos < FLen) return false;
-        Fill();
-        if (FPos < FLen) return false;
+        if (!FTokenTooLong) {
+            if (FPos == FAvail) Fill();
+            const std::uintmax_t limit = FMark + TLimits::kMaxToken;   // first byte not given out
+            FLen = limit > FBlockStart ? static_cast<std::size_t>(std::min<std::uintmax_t>(FAvail, limit - FBlockStart))
+                                       : 0;
+            if (FPos < FLen) return false;
+            if (FPos < FAvail) {
+                FTokenTooLong = true;
+                FTokenEnd = FBlockStart + FPos;
+            }
+        }
         FEndSeen = true;
         return true;
     }
     char Current() const { return FData[FPos]; }
     void Advance() { ++FPos; }
+    void Mark() { FMark = FBlockStart + FPos; }
 
     bool EndSeen() const { return FEndSeen; }
-    std::uintmax_t Size() const { return FSize; }   // as the file said before reading
+    bool TokenTooLong() const { return FTokenTooLong; }
+    std::uintmax_t TokenEnd() const { return FTokenEnd; }   // the last byte given out, counted from 1
+    std::uintmax_t Read() const { return FBlockStart + FAvail; }   // bytes taken in so far
     int Error() const { return FError; }
     bool GrewTooLarge() const { return FTooLarge; }
 
 private:
     void Fill() {
-        FPos = FLen = 0;
+        FBlockStart += FAvail;
+        FPos = FLen = FAvail = 0;
         if (FFd < 0) {
             if (!FMemoryGiven) {
                 FData = FMemory.data();
-                FLen = FMemory.size();
+                FAvail = FMemory.size();
                 FMemoryGiven = true;
             }
             return;
@@ -80,14 +102,13 @@ private:
                 FError = errno;
                 return;
             }
-            FRead += static_cast<std::uintmax_t>(n);
             // A file that grows while it is read is held to the same limit.
-            if (FRead > TLimits::kMaxBytes) {
+            if (FBlockStart + static_cast<std::uintmax_t>(n) > TLimits::kMaxBytes) {
                 FTooLarge = true;
                 return;
             }
             FData = FBuffer.data();
-            FLen = static_cast<std::size_t>(n);
+            FAvail = static_cast<std::size_t>(n);
             return;
         }
     }
@@ -95,11 +116,13 @@ private:
     std::string_view FMemory;
     bool FMemoryGiven = false;
     int FFd = -1;
-    std::uintmax_t FSize = 0, FRead = 0;
     std::vector<char> FBuffer;
     const char* FData = nullptr;
-    std::size_t FPos = 0, FLen = 0;
-    bool FEndSeen = false, FTooLarge = false;
+    std::uintmax_t FBlockStart = 0;   // where the block starts in the input
+    std::size_t FPos = 0, FLen = 0, FAvail = 0;
+    std::uintmax_t FMark = 0;
+    bool FEndSeen = false, FTooLarge = false, FTokenTooLong = false;
+    std::uintmax_t FTokenEnd = 0;
     int FError = 0;
 };
 
@@ -206,15 +229,16 @@ public:
 
     std::string Error;
 
-    bool null() override { return Scalar({TValue::Null}); }
-    bool boolean(bool b) override { return Scalar({TValue::Bool, 0, b}); }
-    bool number_integer(number_integer_t v) override { return Scalar({TValue::Number, static_cast<double>(v)}); }
-    bool number_unsigned(number_unsigned_t v) override { return Scalar({TValue::Number, static_cast<double>(v)}); }
-    bool number_float(number_float_t v, const string_t&) override { return Scalar({TValue::Number, v}); }
-    bool string(string_t& s) override { return Scalar({TValue::String, 0, false, &s}); }
+    bool null() override { FIn.Mark(); return Scalar({TValue::Null}); }
+    bool boolean(bool b) override { FIn.Mark(); return Scalar({TValue::Bool, 0, b}); }
+    bool number_integer(number_integer_t v) override { FIn.Mark(); return Scalar({TValue::Number, static_cast<double>(v)}); }
+    bool number_unsigned(number_unsigned_t v) override { FIn.Mark(); return Scalar({TValue::Number, static_cast<double>(v)}); }
+    bool number_float(number_float_t v, const string_t&) override { FIn.Mark(); return Scalar({TValue::Number, v}); }
+    bool string(string_t& s) override { FIn.Mark(); return Scalar({TValue::String, 0, false, &s}); }
     bool binary(binary_t&) override { return Fail(kNotAReport); }
 
     bool start_object(std::size_t) override {
+        FIn.Mark();
         switch (FCtx) {
         case TCtx::Start:
             FCtx = TCtx::Top;
@@ -248,6 +272,7 @@ public:
     }
 
     bool start_array(std::size_t) override {
+        FIn.Mark();
         if (FCtx == TCtx::Top && FKey == tkPages) {
             FCtx = TCtx::Pages;
             return true;
@@ -260,6 +285,7 @@ public:
     }
 
     bool key(string_t& k) override {
+        FIn.Mark();
         switch (FCtx) {
         case TCtx::Top: return Key(kTopKeys, k, FTopSeen, !FFormatSeen);
         case TCtx::Page: return Key(kPageKeys, k, FPageSeen, false);
@@ -270,6 +296,7 @@ public:
     }
 
     bool end_object() override {
+        FIn.Mark();
         switch (FCtx) {
         case TCtx::Cell:
             FCtx = TCtx::Cells;
@@ -293,6 +320,7 @@ public:
     }
 
     bool end_array() override {
+        FIn.Mark();
         if (FCtx == TCtx::Cells) FCtx = TCtx::Page;
         else if (FCtx == TCtx::Pages) FCtx = TCtx::Top;
         else return Fail(kNotAReport);
@@ -302,7 +330,7 @@ public:
     // position: the byte (counted from 1) at which the parser gave up.
     bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& ex) override {
         const std::string at = " at byte " + std::to_string(position);
-        if (FCtx == TCtx::Start) return Fail(FIn.Size() == 0 ? "the file is empty." : kNotAReport);
+        if (FCtx == TCtx::Start) return Fail(FIn.EndSeen() && FIn.Read() == 0 ? "the file is empty." : kNotAReport);
         if (FIn.EndSeen()) return Fail("the file ends before the report does; it may be truncated.");
         // Bytes that are no UTF-8, or an escaped half of a character.
         if (std::strstr(ex.what(), "UTF-8") || std::strstr(ex.what(), "surrogate"))
@@ -573,7 +601,13 @@ void Read(TByteSource& in, const std::string& name, TfrxReport& report) {
     TReader reader(fresh, in);
     const bool ok = TJson::sax_parse(TByteIterator(&in), TByteIterator(), &reader);
     if (in.Error()) throw EReportError(CannotOpen(name, std::strerror(in.Error())));
-    if (in.GrewTooLarge()) throw EReportError(CannotOpen(name, TooLarge(TLimits::kMaxBytes + 1)));
+    if (in.GrewTooLarge()) throw EReportError(CannotOpen(name, TooLarge(0)));
+    // The parser saw the input end where it was cut.
+    if (in.TokenTooLong())
+        throw EReportError(CannotOpen(name, "at byte " + std::to_string(in.TokenEnd()) +
+                                                ", a text or number has run on for more than " +
+                                                std::to_string(TLimits::kMaxToken >> 10) +
+                                                " KB, far more than a label holds."));
     if (!ok || !reader.Error.empty())
         throw EReportError(CannotOpen(name, reader.Error.empty() ? std::string(kNotAReport) : reader.Error));
     report.Swap(fresh);
@@ -609,8 +643,13 @@ void LoadReport(const std::string& path, TfrxReport& report) {
     if (!S_ISREG(st.st_mode)) throw EReportError(CannotOpen(path, "it is not a regular file."));
     const auto size = static_cast<std::uintmax_t>(st.st_size);
     if (size > TLimits::kMaxBytes) throw EReportError(CannotOpen(path, TooLarge(size)));
-    TByteSource in(fd.Get(), size);
+    TByteSource in(fd.Get());
     Read(in, path, report);
+}
+
+void LoadReportStream(int fd, const std::string& name, TfrxReport& report) {
+    TByteSource in(fd);
+    Read(in, name, report);
 }
 
 std::string ReportFileStem(const TfrxReport& report) {

@@ -21,6 +21,9 @@ struct TReportFileLimits {
     // by its size before a byte of it is read.
     static constexpr std::uintmax_t kMaxBytes = std::uintmax_t(256) << 20;
     static constexpr std::size_t kMaxCellsPerPage = 10000;
+    // A text, a number, or the blanks between two of them: the parser holds
+    // each whole while it reads it.
+    static constexpr std::size_t kMaxToken = std::size_t(64) << 10;
     // The largest page a PDF can have (200 inches).
     static constexpr double kMaxPaperMm = 5080;
     static constexpr double kMaxFontPt = 1000;
@@ -37,9 +40,11 @@ struct TReportFileLimits {
 // left as it was.
 void LoadReport(const std::string& path, TfrxReport& report);
 
-// The same for a document already in memory; name stands for the file in
-// the message.
+// The same for a document already in memory, or one read from an open file
+// descriptor up to its end (a pipe: held to the same size while it is read);
+// name stands for the file in the message.
 void LoadReportJson(std::string_view json, const std::string& name, TfrxReport& report);
+void LoadReportStream(int fd, const std::string& name, TfrxReport& report);
 
 // A name for a file of the report without folder or extension: the first
 // line of the first label's text, as it can stand in a file name ("/" and

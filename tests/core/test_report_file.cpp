@@ -240,6 +240,14 @@ INSTANTIATE_TEST_SUITE_P(
         TBrokenCase{"TrailingText", [](auto& v) { return v + " x"; }, "the file is not valid JSON at byte 743."},
         TBrokenCase{"NumberTooLarge", [](auto& v) { return Replace(v, "\"top\":0.0000", "\"top\":1e999"); },
                     "the number at byte 200 is out of range."},
+        TBrokenCase{"TextLongerThanAnyLabel",
+                    [](auto& v) { return Replace(v, "FIRST", std::string(TReportFileLimits::kMaxToken + 100, 'x')); },
+                    // counted from where the parser last handed something over: the end of the key
+                    "at byte " + std::to_string(ValidDocument().find("\"text\":") + 6 + TReportFileLimits::kMaxToken) +
+                        ", a text or number has run on for more than 64 KB, far more than a label holds."},
+        TBrokenCase{"BlanksWithoutEnd", [](auto& v) { return Replace(v, "\"top\":", "\"top\":" + std::string(200000, ' ')); },
+                    "at byte " + std::to_string(ValidDocument().find("\"top\":") + 5 + TReportFileLimits::kMaxToken) +
+                        ", a text or number has run on for more than 64 KB, far more than a label holds."},
         TBrokenCase{"NoPages", [](auto&) { return "{\"quillmarkReport\":1,\"pages\":[]}"; },
                     "the report holds no pages."},
         TBrokenCase{"PagesNotAList", [](auto&) { return "{\"quillmarkReport\":1,\"pages\":{}}"; },

@@ -24,6 +24,10 @@
 namespace qm {
 namespace {
 
+// The report file keeps millimetres to four decimals: a page size comes
+// back within 0.0003 pt (0.1 micrometre).
+constexpr double kPtEps = 1e-3;
+
 using test::ReadAll;
 using test::RunUntil;
 using test::TScriptedSeam;
@@ -67,8 +71,8 @@ TEST(PreviewFile, SavedReportOpensAndExportsTheSamePdf) {
     EXPECT_EQ(after.Pages, 7);
     ASSERT_EQ(before.Sizes.size(), after.Sizes.size());
     for (std::size_t i = 0; i < before.Sizes.size(); ++i) {
-        EXPECT_DOUBLE_EQ(before.Sizes[i].W, after.Sizes[i].W) << "page " << i + 1;
-        EXPECT_DOUBLE_EQ(before.Sizes[i].H, after.Sizes[i].H) << "page " << i + 1;
+        EXPECT_NEAR(before.Sizes[i].W, after.Sizes[i].W, kPtEps) << "page " << i + 1;
+        EXPECT_NEAR(before.Sizes[i].H, after.Sizes[i].H, kPtEps) << "page " << i + 1;
     }
     const std::string text = PdfText(dir / "after.pdf");
     EXPECT_NE(text.find("CBG-KBTX OFSO 0001 (24)"), std::string::npos) << text;

@@ -43,6 +43,34 @@ TEST(BatchPrint, SimpleLabelsPrintOnThePtouchQueueAtTheirLengths) {
     }
 }
 
+// A saved report prints as the job that made it did: same tape, same lengths.
+TEST(BatchPrint, ASavedReportPrintsAsTheJobThatMadeIt) {
+    TUseServer server(RigSocket());
+    const std::string texts = "'CBG-KBTX OFSO 0001 (24)' 'RACK 12-04'";
+    const std::string file = RigDir() + "/saved.qmreport";
+    int status = -1;
+    RunCommand(std::string(QM_BATCH_EXE) + " simple --size 12mm --json " + texts + " >'" + file + "'", &status);
+    ASSERT_EQ(status, 0);
+    std::vector<std::vector<TPtouchPage>> printed;
+    for (const std::string& args : {"simple --size 12mm --print --printer qm-ptouch " + texts,
+                                    "report '" + file + "' --print --printer=qm-ptouch"}) {
+        SCOPED_TRACE(args);
+        const std::string out = Batch(args, &status);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        printed.push_back(DecodePtouch(WaitForJob("qm-ptouch", std::stoi(out))));
+    }
+    ASSERT_EQ(printed[1].size(), 2u);
+    for (std::size_t i = 0; i < printed[0].size(); ++i) {
+        EXPECT_EQ(printed[1][i].TapeMm, 12) << "label " << i + 1;
+        EXPECT_EQ(printed[1][i].Lines, printed[0][i].Lines) << "label " << i + 1;
+        // The ink where it was.
+        EXPECT_EQ(printed[1][i].FirstInkLine, printed[0][i].FirstInkLine) << "label " << i + 1;
+        EXPECT_EQ(printed[1][i].LastInkLine, printed[0][i].LastInkLine) << "label " << i + 1;
+        EXPECT_EQ(printed[1][i].FirstInkPin, printed[0][i].FirstInkPin) << "label " << i + 1;
+        EXPECT_EQ(printed[1][i].LastInkPin, printed[0][i].LastInkPin) << "label " << i + 1;
+    }
+}
+
 // libcups and the libraries it pulls in are loaded only when printing is
 // asked for, not at every start.
 TEST(BatchPrint, LoadsCupsOnlyToPrint) {

@@ -174,9 +174,9 @@ enum TCellKey {
     // Written only when not the engine's default.
     ckFontName, ckGapY, ckFrameWidth
 };
-constexpr std::string_view kCellKeys[] = {"left",  "top",    "width",    "height",    "text",     "fontSize",
-                                     "bold",  "hAlign", "vAlign",   "gapX",      "wordWrap", "align",
-                                     "frame", "fontName", "gapY",   "frameWidth"};
+constexpr std::string_view kCellKeys[] = {"left",   "top",    "width",  "height", "text",     "fontSize",
+                                          "bold",   "hAlign", "vAlign", "gapX",   "wordWrap", "align",
+                                          "frame",  "fontName", "gapY", "frameWidth"};
 constexpr unsigned kCellRequired = (1u << ckFontName) - 1;
 
 // Names compare by length first: most never reach their bytes.

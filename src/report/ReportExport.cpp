@@ -697,9 +697,15 @@ std::string ExportPdfUnique(const TfrxReport& report, const std::string& dir, co
 void SaveReport(const TfrxReport& report, const std::string& path) {
     if (report.PageCount() == 0) throw EReportError("Cannot write " + Quoted(path) + ": the report has no pages.");
     TExportFile file(path);
-    // The same bytes as quillmark-batch --json writes to its output.
-    const std::string json = ReportToJson(report) + "\n";
-    if (!file.Writer().Write(reinterpret_cast<const unsigned char*>(json.data()), json.size())) file.Fail("");
+    // The same bytes as quillmark-batch --json writes to its output, page by
+    // page, without the whole document in memory.
+    auto write = [&file](const char* data, std::size_t size) {
+        if (!file.Writer().Write(reinterpret_cast<const unsigned char*>(data), size)) file.Fail("");
+    };
+    TReportJsonWriter json(write);
+    for (const auto& page : report.Pages()) json.Page(*page);
+    json.Finish();
+    write("\n", 1);
     file.Commit();
 }
 

@@ -503,6 +503,12 @@ private:
             if (v.Kind != TValue::String) return WrongType();
             if (v.S->empty() || v.S->size() > TLimits::kMaxFontName || v.S->find('\0') != std::string::npos)
                 return Fail(CellPrefix() + "the font name " + Quoted(*v.S) + " is not one a font can have.");
+            if (std::find(FFontNames.begin(), FFontNames.end(), *v.S) == FFontNames.end()) {
+                if (FFontNames.size() == TLimits::kMaxFontNames)
+                    return Fail(CellPrefix() + "more than " + std::to_string(TLimits::kMaxFontNames) +
+                                " different font names, the most a report uses.");
+                FFontNames.push_back(*v.S);
+            }
             m.Font.Name = std::move(*v.S);
             return true;
         case ckGapY: return Number(v, m.GapY);
@@ -594,6 +600,7 @@ private:
     double FPaperWidth = 0, FPaperHeight = 0;
     double FMargins[4] = {};
     double FFontSize = 0;
+    std::vector<std::string> FFontNames;   // the different ones so far
 };
 
 void Read(TByteSource& in, const std::string& name, TfrxReport& report) {

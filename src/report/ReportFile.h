@@ -30,6 +30,9 @@ struct TReportFileLimits {
     static constexpr double kMaxGap = 1000;         // report units
     static constexpr double kMaxFrameWidth = 100;   // report units
     static constexpr std::size_t kMaxFontName = 200;  // bytes
+    // Different font names in one report (the program keeps each name it
+    // has seen for as long as it runs).
+    static constexpr std::size_t kMaxFontNames = 16;
 };
 
 // Reads the report file into report, replacing what it held. A file that

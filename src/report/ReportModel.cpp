@@ -65,6 +65,7 @@ void TfrxReport::Clear() {
 }
 
 void TfrxReport::Swap(TfrxReport& other) {
+    if (FHanded > 0 || other.FHanded > 0) throw EReportError("The report's pages were already written out.");
     FPages.swap(other.FPages);
     FUsedNames.swap(other.FUsedNames);
     FFirstFree.swap(other.FFirstFree);

@@ -176,7 +176,8 @@ public:
     void Clear();
 
     // Exchanges all pages, and the names in use, with another report (a
-    // report read from a file takes the place of the one shown).
+    // report read from a file takes the place of the one shown). Throws
+    // EReportError when either has handed pages to a sink already.
     void Swap(TfrxReport& other);
 
     // Appends a page (in print order) with its unique name ("Page1", ...).

@@ -311,6 +311,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "page 1, cell 1: unknown member \"colour\"."},
         TBrokenCase{"DuplicateMember", [](auto& v) { return Replace(v, "\"bold\":false", "\"bold\":false,\"bold\":true"); },
                     "page 1, cell 1: \"bold\" appears twice."},
+        TBrokenCase{"ManyFontNames",
+                    [](auto&) {
+                        TfrxReport r;
+                        for (int i = 0; i < 17; ++i) test::AddTapePage(r, 9, 40, "X").Memos()[0]->Font.Name =
+                            "Face " + std::to_string(i);
+                        return ReportToJson(r);
+                    },
+                    "page 17, cell 1: more than 16 different font names, the most a report uses."},
         TBrokenCase{"EmptyFontName", [](auto& v) { return Replace(v, "\"frame\":false}", "\"frame\":false,\"fontName\":\"\"}"); },
                     "page 1, cell 1: the font name \"\" is not one a font can have."}));
 

@@ -131,7 +131,7 @@ TEST(ReportJson, StreamedPagesGiveTheSameDocument) {
     std::string empty;
     TReportJsonWriter none([&](const char* data, std::size_t n) { empty.append(data, n); });
     none.Finish();
-    EXPECT_EQ(empty, "{\"pages\":[]}");
+    EXPECT_EQ(empty, "{\"quillmarkReport\":1,\"pages\":[]}");
 }
 
 } // namespace

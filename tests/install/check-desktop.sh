@@ -17,8 +17,22 @@ appstreamcli validate-tree --no-net "$PREFIX" || fail "appstreamcli validate-tre
 
 # The entry starts the installed program with the installed icon
 key() { sed -n "s/^$1=//p" "$desktop"; }
-[ "$(key Exec)" = quillmark ] || fail "Exec=$(key Exec)"
-[ -x "$PREFIX/bin/$(key Exec)" ] || fail "Exec names no installed program"
+# (%f: a saved run of labels opened from a file manager opens in the preview)
+[ "$(key Exec)" = "quillmark %f" ] || fail "Exec=$(key Exec)"
+[ -x "$PREFIX/bin/$(key Exec | cut -d' ' -f1)" ] || fail "Exec names no installed program"
+[ "$(key MimeType)" = "application/x-quillmark-report;" ] || fail "MimeType=$(key MimeType)"
+
+# The file type of saved labels: a valid shared-mime-info package that knows
+# a saved report by its name and by its first bytes
+mime=$PREFIX/share/mime/packages/$QM_APP_ID.xml
+[ -f "$mime" ] || fail "not installed: $mime"
+datadir=$(mktemp -d); trap 'rm -rf "$datadir"' EXIT
+mimedb=$datadir/mime
+mkdir -p "$mimedb/packages" && cp "$mime" "$mimedb/packages/"
+out=$(XDG_DATA_HOME=$datadir XDG_DATA_DIRS=$datadir update-mime-database "$mimedb" 2>&1) || fail "update-mime-database: $out"
+[ -z "$out" ] || fail "update-mime-database: $out"
+grep -qx 'application/x-quillmark-report' "$mimedb/types" || fail "the type is not in the database"
+grep -q '^50:application/x-quillmark-report:\*\.qmreport$' "$mimedb/globs2" || fail "no glob for *.qmreport"
 [ "$(key Icon)" = "$QM_APP_ID" ] || fail "Icon=$(key Icon), not $QM_APP_ID"
 # The program registers under the same id, which is how a desktop finds the
 # entry of a running window

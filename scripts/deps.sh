@@ -4,7 +4,7 @@
 set -euo pipefail
 RUN_PKGS="build-essential cmake ninja-build pkg-config libgtkmm-3.0-dev libpango1.0-dev libharfbuzz-dev libcairo2-dev libpng-dev
   libcurl4-openssl-dev libssl-dev libcups2-dev libglib2.0-dev-bin fonts-urw-base35 p7zip-full ca-certificates time
-  help2man dpkg-dev file nlohmann-json3-dev"
+  help2man dpkg-dev file nlohmann-json3-dev libcsv-dev"
 TEST_PKGS="shared-mime-info googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus at-spi2-core git
   python3-pyatspi gir1.2-atspi-2.0 python3-gi cups cups-client cups-filters ghostscript poppler-utils
   printer-driver-ptouch python3-cairo openssl python3 curl

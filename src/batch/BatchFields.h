@@ -78,11 +78,18 @@ public:
         ApplyPart(fields, true);
     }
 
-    // "Name (kind)" lines for --help.
-    std::string HelpText() const {
-        std::string s;
-        for (const auto& e : FEntries) s += "    " + e.Name + "=" + e.Desc + "\n";
-        return s;
+    // The fields for --help: "Name=..." and what it takes.
+    std::vector<std::pair<std::string, std::string>> HelpEntries() const {
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (const auto& e : FEntries) entries.emplace_back(e.Name + "=...", e.Desc);
+        return entries;
+    }
+
+    // The field names, in the order they were bound.
+    std::vector<std::string> FieldNames() const {
+        std::vector<std::string> names;
+        for (const auto& e : FEntries) names.push_back(e.Name);
+        return names;
     }
 
 private:

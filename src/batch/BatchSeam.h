@@ -3,10 +3,10 @@
 // confirmations are answered by --yes (No without it) and the question is
 // written to stderr, the preview is skipped: the output step works on the
 // report as built once the kind's run has returned. What goes to stderr has
-// its control characters escaped (batch/Printable.h).
+// its control characters escaped (batch/Printable.h), through the progress
+// line so that the two never run into each other.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,10 +14,12 @@
 
 namespace qm {
 
+class TProgressLine;
+
 class TBatchSeam : public TUiSeam {
 public:
     // Installs itself for its lifetime.
-    TBatchSeam(bool yes, std::FILE* err);
+    TBatchSeam(bool yes, TProgressLine& err);
     ~TBatchSeam() override;
     TBatchSeam(const TBatchSeam&) = delete;
     TBatchSeam& operator=(const TBatchSeam&) = delete;
@@ -31,7 +33,7 @@ public:
 
 private:
     bool FYes;
-    std::FILE* FErr;
+    TProgressLine& FErr;
     std::vector<std::string> FMessages;
     TUiSeam* FPrevious;
 };

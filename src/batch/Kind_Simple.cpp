@@ -43,10 +43,7 @@ std::vector<std::string> ReadTexts(int fd, const std::string& name) {
             throw Exception("Line " + std::to_string(lineNo) + " of " + name + " is longer than 64 KiB (" +
                             std::to_string(kMaxTextBytes) + " bytes), the most a label's text may hold");
         if (!line.empty()) {
-            if (texts.size() >= TfrxReport::kMaxPages)
-                throw EReportError("More than " + std::to_string(TfrxReport::kMaxPages) +
-                                   " labels: a job holds at most " + std::to_string(TfrxReport::kMaxPages) +
-                                   " pages");
+            if (texts.size() >= TfrxReport::kMaxPages) throw EReportError(TooManyLabels());
             texts.push_back(std::move(line));
         }
         line.clear();
@@ -84,12 +81,29 @@ std::vector<std::string> ReadTexts(int fd, const std::string& name) {
     return texts;
 }
 
+// With --csv: the Text cell of each row, in row order (the rows without a
+// value are no rows here).
+std::vector<std::string> CsvTexts(const TBatchRequest& req) {
+    std::vector<std::string> texts;
+    ForEachRow(req, [&texts](TFieldValues& cells) {
+        for (auto& [name, text] : cells) {
+            CheckText(text, "give each line a row of its own");
+            if (texts.size() >= TfrxReport::kMaxPages) throw EReportError(TooManyLabels());
+            texts.push_back(std::move(text));
+        }
+        return true;
+    });
+    return texts;
+}
+
 bool RunSimple(const TBatchRequest& req, TfrxReport& report) {
     if (!req.Fields.empty())
         throw Exception("simple takes no fields (\"" + req.Fields.front().first +
                         "=...\"); put texts that contain '=' after --");
     const int size = SizeIndex(req.Size);
-    const std::vector<std::string> texts = req.Texts.empty() ? ReadTexts(STDIN_FILENO, "stdin") : req.Texts;
+    const std::vector<std::string> texts = req.Rows            ? CsvTexts(req)
+                                           : req.Texts.empty() ? ReadTexts(STDIN_FILENO, "stdin")
+                                                               : req.Texts;
     if (texts.empty()) {
         Ui().ShowMessage("No label texts: give them as arguments or one per line on stdin");
         return false;
@@ -100,13 +114,14 @@ bool RunSimple(const TBatchRequest& req, TfrxReport& report) {
 
 const TBatchKindRegistrar kSimple({
     "simple",
-    "    Free texts, one label each: as arguments, or one per line on stdin when\n"
-    "    none are given (lines end at LF, CR LF, CR, U+2028 or U+2029; an empty line\n"
-    "    prints no label; a line holds at most 64 KiB).\n"
-    "    --size 9mm    9 mm tape, 16 pt (the default)\n"
-    "    --size 12mm   12 mm tape, 30 pt\n"
-    "    No fields.\n",
+    KindHelp("Free texts, one label each: as arguments, or one per line on stdin when\n"
+             "none are given (lines end at LF, CR LF, CR, U+2028 or U+2029; an empty line\n"
+             "prints no label; a line holds at most 64 KiB). No fields.",
+             {{"--size 9mm", "9 mm tape, 16 pt (the default)"},
+              {"--size 12mm", "12 mm tape, 30 pt"},
+              {"Text", "with --csv, the column of the texts, one label per row"}}),
     RunSimple,
+    {"Text"},
 });
 
 } // namespace

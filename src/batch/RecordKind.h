@@ -2,10 +2,10 @@
 // the record's start values, then the job runs the steps its dialog's OK
 // button runs (load the controls, check them, save them, build the labels).
 // TEXT arguments and --size are refused: such a kind has only its fields.
+// With --csv the job runs once per row, all rows' labels in one report.
 #pragma once
 
 #include <optional>
-#include <sstream>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -13,6 +13,7 @@
 #include "batch/BatchFields.h"
 #include "batch/BatchKinds.h"
 #include "report/Errors.h"
+#include "report/ReportModel.h"
 #include "report/Seam.h"
 
 namespace qm {
@@ -34,28 +35,24 @@ TBatchKind RecordBatchKind(std::string name, const std::string& summary, void (*
     bind(fields, start);
     fields.BeginDialogEntries();
     if (entries) entries(fields, startControls);
-    std::string help;
-    std::istringstream lines(summary);
-    for (std::string line; std::getline(lines, line);) help += "    " + line + "\n";
-    help += fields.HelpText();
 
-    auto run = [name, bind, load, check, save, build, entries](const TBatchRequest& req, TfrxReport& report) {
-        // Stray arguments would otherwise be dropped without a word and the
-        // job would print the start values instead.
-        if (!req.Texts.empty())
-            throw Exception(name + " takes no TEXT arguments (\"" + req.Texts.front() +
-                            "\"); give its entries as Field=Value");
-        if (!req.Size.empty())
-            throw Exception("--size is for simple labels; " + name + " has no tape width to choose");
-        TRec rec;
-        TControls c{};
+    // The record and the controls as the dialog holds them with the given
+    // fields entered.
+    auto enter = [name, bind, load, entries](const TFieldValues& given) {
+        std::pair<TRec, TControls> s{};
+        auto& [rec, c] = s;
         TFieldBinder b(name);
         bind(b, rec);
         b.BeginDialogEntries();
         if (entries) entries(b, c);
-        b.Apply(req.Fields);
+        b.Apply(given);
         c = load(rec);
-        b.ApplyDialogEntries(req.Fields);
+        b.ApplyDialogEntries(given);
+        return s;
+    };
+    // One press of OK on those entries.
+    auto job = [enter, check, save, build](const TFieldValues& given, TfrxReport& report) {
+        auto [rec, c] = enter(given);
         if (const auto refusal = check(c)) {
             // An empty message: a question was answered No, nothing more to say.
             if (!refusal->Message.empty())
@@ -69,7 +66,31 @@ TBatchKind RecordBatchKind(std::string name, const std::string& summary, void (*
             build(rec, report);
         return true;
     };
-    return TBatchKind{std::move(name), std::move(help), std::move(run)};
+
+    auto run = [name, enter, job](const TBatchRequest& req, TfrxReport& report) {
+        // Stray arguments would otherwise be dropped without a word and the
+        // job would print the start values instead.
+        if (!req.Texts.empty())
+            throw Exception(name + " takes no TEXT arguments (\"" + req.Texts.front() +
+                            "\"); give its entries as Field=Value");
+        if (!req.Size.empty())
+            throw Exception("--size is for simple labels; " + name + " has no tape width to choose");
+        if (!req.Rows) return job(req.Fields, report);
+
+        // A CSV job: the command line's own mistakes are reported before any
+        // row, then each row's job runs on its own report (its builder starts
+        // afresh) and its pages join the job's, in row order.
+        enter(req.Fields);
+        report.Clear();
+        TfrxReport rowReport;
+        return ForEachRow(req, [&](const TFieldValues& given) {
+            if (!job(given, rowReport)) return false;
+            report.AppendPages(rowReport);
+            return true;
+        });
+    };
+    std::vector<std::string> columns = fields.FieldNames();
+    return TBatchKind{std::move(name), KindHelp(summary, fields.HelpEntries()), std::move(run), std::move(columns)};
 }
 
 } // namespace qm

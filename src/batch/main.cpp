@@ -1,6 +1,7 @@
 // quillmark-batch: the label jobs without the window. A kind runs the same
 // checks and builders as its dialog; the report it builds goes to a PDF, PNG
-// files, JSON on stdout or a printer.
+// files, JSON on stdout or a printer. With --csv a job runs for each row of
+// a CSV file, all rows' labels in the one report.
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -15,7 +16,9 @@
 
 #include "batch/BatchKinds.h"
 #include "batch/BatchSeam.h"
+#include "batch/CsvRows.h"
 #include "batch/Printable.h"
+#include "batch/ProgressLine.h"
 #include "print/ReportPrinter.h"
 #include "report/Errors.h"
 #include "report/ReportExport.h"
@@ -47,6 +50,7 @@ struct TCommand {
     TOutput Output = TOutput::None;
     std::string Target;                  // --pdf FILE, --png DIR
     std::optional<std::string> Printer;  // --printer NAME
+    std::string Csv;                     // --csv FILE
 };
 
 std::vector<const TBatchKind*> SortedKinds() {
@@ -81,6 +85,11 @@ struct TOption {
     void (*Apply)(TCommand& cmd, const std::string& name, const std::string& value);
 };
 
+void SetCsv(TCommand& cmd, const std::string& name, const std::string& file) {
+    if (!cmd.Csv.empty()) throw EUsage(name + " given twice");
+    cmd.Csv = file;
+}
+
 const TOption kOptions[] = {
     {"--pdf", "FILE", "a file name", true,
      "one PDF, one page per label at the label's own size;\n"
@@ -97,9 +106,16 @@ const TOption kOptions[] = {
      [](TCommand& c, const std::string& n, const std::string&) { SetOutput(c, TOutput::Print, n); }},
     {"--printer", "NAME", "a printer name", true, "with --print: the queue (default: the system's default)",
      [](TCommand& c, const std::string&, const std::string& v) { c.Printer = v; }},
+    {"--csv", "FILE", "a file name", false,
+     "one job per data row of the CSV file FILE (- reads\n"
+     "stdin), all their labels to the one output; see\n"
+     "\"CSV files\" below",
+     SetCsv},
     {"--size", "9mm|12mm", "a value", false, "tape width (simple)",
      [](TCommand& c, const std::string&, const std::string& v) { c.Request.Size = v; }},
-    {"--yes", nullptr, nullptr, false, "answer Yes to the job's confirmations (default: No)",
+    {"--yes", nullptr, nullptr, false,
+     "answer Yes to the job's confirmations (default: No);\n"
+     "with --csv, those of every row",
      [](TCommand& c, const std::string&, const std::string&) { c.Request.Yes = true; }},
     {"--help", nullptr, nullptr, false, "this text",
      [](TCommand& c, const std::string&, const std::string&) { c.Help = true; }},
@@ -128,12 +144,14 @@ void PrintOptions(bool outputs) {
 void PrintHelp() {
     std::printf(
         "Usage: %s KIND [Field=Value ...] [TEXT ...] OUTPUT [OPTIONS]\n"
+        "  or:  %s KIND --csv FILE [Field=Value ...] OUTPUT [OPTIONS]\n"
         "\n"
         "Builds the labels of one job, as the program's dialog of that kind does, and\n"
-        "sends them to one output.\n"
+        "sends them to one output; with --csv, one job for each row of a CSV file, all\n"
+        "their labels to the one output.\n"
         "\n"
         "Output (exactly one):\n",
-        kProg);
+        kProg, kProg);
     PrintOptions(true);
     std::printf(
         "\n"
@@ -151,17 +169,34 @@ void PrintHelp() {
         "An argument NAME=VALUE whose NAME is an identifier sets the kind's field NAME;\n"
         "fields start from the dialog's start values. Other arguments are TEXTs, one\n"
         "label line each: a TEXT holds no line break.\n"
-        "Messages and confirmation questions go to stderr.\n"
+        "Messages and confirmation questions go to stderr. On a terminal, a job that\n"
+        "takes more than a second shows there how far it has come, on one line that\n"
+        "is wiped at the end.\n"
+        "\n"
+        "CSV files:\n"
+        "  The first row, the header, names the columns: each one a field of the kind\n"
+        "  (Text for simple) in any case, none twice. Every later row is one job: the\n"
+        "  Field=Value arguments, then the row's cells that are not empty, as if given\n"
+        "  after them. The rows' labels go to the output in row order; a row whose\n"
+        "  cells are all empty is skipped. Rows are counted from 1 below the header.\n"
+        "  A refused row stops the job before anything is written, its message after\n"
+        "  \"row N: \". The file is RFC 4180 CSV in UTF-8: cells separated by commas,\n"
+        "  quoted with \" when they hold a comma, a quote (written \"\") or a line\n"
+        "  break; rows end at CR LF or LF; a byte-order mark is skipped. A cell is\n"
+        "  taken as it stands, spaces too, and holds at most %zu KiB; a field is one\n"
+        "  line, so a line break in a cell is refused.\n"
         "\n"
         "Exit status:\n"
         "  0  the labels were built and written\n"
-        "  2  the entries were refused; the dialog's message is on stderr\n"
+        "  2  the entries were refused; the dialog's message is on stderr (with --csv\n"
+        "     after \"row N: \"), or a CSV file has no row to print\n"
         "  1  any other error (unknown kind or option, no output, a value that is\n"
-        "     not a number, a job over %zu pages, export or print failure)\n"
+        "     not a number, a job over %zu pages, a CSV file that is not sound or\n"
+        "     names an unknown field (the line is named), export or print failure)\n"
         "\n"
-        "Kinds:\n",
-        TfrxReport::kMaxPages);
-    for (const TBatchKind* k : SortedKinds()) std::printf("  %s\n%s", k->Name.c_str(), k->Help.c_str());
+        "Kinds, each with its fields (Field=Value arguments, or columns with --csv):\n",
+        TCsvRows::kMaxCellBytes / 1024, TfrxReport::kMaxPages);
+    for (const TBatchKind* k : SortedKinds()) std::printf("\n%s:\n%s", k->Name.c_str(), k->Help.c_str());
 }
 
 bool IsFieldArg(const std::string& a) {
@@ -176,14 +211,6 @@ bool IsFieldArg(const std::string& a) {
 }
 
 bool LooksLikeOption(const std::string& a) { return a.size() > 1 && a[0] == '-'; }
-
-// A TEXT is one line of a label: a line break in it would make a second
-// line that the label's one-line cell cuts off.
-void CheckText(const std::string& text) {
-    const bool breaks = text.find_first_of("\r\n") != std::string::npos ||
-                        text.find("\xe2\x80\xa8") != std::string::npos || text.find("\xe2\x80\xa9") != std::string::npos;
-    if (breaks) throw Exception("the text " + Quoted(text) + " holds a line break; give each line as a TEXT of its own");
-}
 
 TCommand Parse(int argc, char** argv) {
     TCommand cmd;
@@ -220,7 +247,7 @@ TCommand Parse(int argc, char** argv) {
             cmd.Request.Fields.emplace_back(a.substr(0, eq), a.substr(eq + 1));
             cmd.Request.Args.push_back({true, a.substr(0, eq), a.substr(eq + 1)});
         } else {
-            CheckText(a);
+            CheckText(a, "give each line as a TEXT of its own");
             cmd.Request.Texts.push_back(a);
             cmd.Request.Args.push_back({false, "", a});
         }
@@ -251,7 +278,9 @@ void FinishJson(TfrxReport& report, TReportJsonWriter& json) {
         throw Exception("could not write the JSON to stdout");
 }
 
-void Output(const TCommand& cmd, const TfrxReport& report) {
+// The progress line ends before anything goes to stdout, which may be the
+// same terminal.
+void Output(const TCommand& cmd, const TfrxReport& report, TProgressLine& progress) {
     switch (cmd.Output) {
     case TOutput::Json: break;   // written as the pages were made
     case TOutput::Pdf:
@@ -269,7 +298,8 @@ void Output(const TCommand& cmd, const TfrxReport& report) {
     case TOutput::Print: {
         TPrintRequest req;
         req.Printer = cmd.Printer.value_or("");
-        auto writeIds = [](const std::vector<int>& ids) {
+        auto writeIds = [&progress](const std::vector<int>& ids) {
+            progress.Stop();
             for (int id : ids) std::printf("%d\n", id);
             if (std::fflush(stdout) != 0) throw Exception("could not write the job ids to stdout");
         };
@@ -288,22 +318,43 @@ void Output(const TCommand& cmd, const TfrxReport& report) {
 }
 
 int Run(int argc, char** argv) {
-    const TCommand cmd = Parse(argc, argv);
+    TCommand cmd = Parse(argc, argv);
     if (cmd.Help) { PrintHelp(); return kExitOk; }
     if (cmd.Version) { std::printf("%s %s\n", kProg, QM_VERSION); return kExitOk; }
 
     const TBatchKind& kind = FindKind(cmd.Kind);
-    TBatchSeam ui(cmd.Request.Yes, stderr);
+    if (!cmd.Csv.empty() && kind.Columns.empty()) throw EUsage(kind.Name + " takes no --csv");
+    if (!cmd.Csv.empty() && !cmd.Request.Texts.empty())
+        throw EUsage("with --csv each row is a job, and the command line gives no TEXT (" +
+                     Quoted(cmd.Request.Texts.front()) + ")");
+    // No progress line where the JSON goes to the same terminal as it comes.
+    const bool jsonOnTerminal = cmd.Output == TOutput::Json && isatty(STDOUT_FILENO) == 1;
+    TProgressLine progress(stderr, isatty(STDERR_FILENO) == 1 && !jsonOnTerminal);
+    TBatchSeam ui(cmd.Request.Yes, progress);
+    std::optional<TCsvRows> rows;
+    if (!cmd.Csv.empty()) {
+        rows.emplace(cmd.Csv, kind.Columns, kind.Name);
+        if (rows->AtEnd()) {
+            ui.ShowMessage("Nothing to print: " + rows->Name() +
+                           (rows->HasHeader() ? " has no row with a value below its header" : " is empty"));
+            return kExitRefused;
+        }
+        cmd.Request.Rows = &*rows;
+    }
     TfrxReport report;
+    // The JSON goes out as the pages are made, except that a CSV job's pages
+    // wait until every row has passed: a refused row writes nothing.
     std::optional<TReportJsonWriter> json;
-    if (cmd.Output == TOutput::Json) report.StreamPages(&json.emplace(WriteStdout));
+    if (cmd.Output == TOutput::Json && !rows) report.StreamPages(&json.emplace(WriteStdout));
     if (!kind.Run(cmd.Request, report)) {
-        if (ui.Messages().empty()) std::fprintf(stderr, "%s: the entries were refused\n", kProg);
+        if (ui.Messages().empty()) progress.Message(std::string(kProg) + ": the entries were refused");
         return kExitRefused;
     }
     if (report.PageCount() == 0) throw Exception("the job made no labels");
+    progress.Writing(report.PageCount());
+    if (cmd.Output == TOutput::Json && !json) report.StreamPages(&json.emplace(WriteStdout));
     if (json) FinishJson(report, *json);
-    Output(cmd, report);
+    Output(cmd, report, progress);
     return kExitOk;
 }
 

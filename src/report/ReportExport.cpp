@@ -4,6 +4,7 @@
 #include "report/PageRender.h"
 #include "report/ReportJson.h"
 #include "report/ReportModel.h"
+#include "report/WorkCount.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -342,6 +343,7 @@ bool WritePdf(const TfrxReport& report, const std::vector<std::size_t>& pages, T
         RenderPage(cr, page, opt);
         cairo_restore(cr);
         cairo_show_page(cr);
+        CountOne(WorkCount().PagesOut);
     }
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
@@ -519,6 +521,7 @@ private:
 
             const std::string failure = Write(job, out, row);
             cairo_surface_destroy(job.Surface);
+            if (failure.empty()) CountOne(WorkCount().PagesOut);
 
             lock.lock();
             --FBusy;

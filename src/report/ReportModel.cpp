@@ -3,6 +3,7 @@
 #include "report/Errors.h"
 #include "report/Seam.h"
 #include "report/TextEngine.h"
+#include "report/WorkCount.h"
 
 #include <cmath>
 #include <mutex>
@@ -86,7 +87,24 @@ TfrxReportPage& TfrxReport::NewPage() {
     FPages.push_back(std::unique_ptr<TfrxReportPage>(new TfrxReportPage(this)));
     TfrxReportPage& page = *FPages.back();
     page.FNumber = TakeNumber("Page");
+    CountOne(WorkCount().PagesMade);
     return page;
+}
+
+void TfrxReport::AppendPages(TfrxReport& other) {
+    if (&other == this) return;
+    if (other.FHanded > 0) throw EReportError("The report's pages were already written out.");
+    CheckRoomFor(other.PageCount());
+    FPages.reserve(FPages.size() + other.FPages.size());
+    for (std::unique_ptr<TfrxReportPage>& page : other.FPages) {
+        page->FOwner = this;
+        page->FNumber = TakeNumber("Page");
+        for (const std::unique_ptr<TfrxMemoView>& memo : page->FMemos) memo->FNumber = TakeNumber("Memo");
+        FPages.push_back(std::move(page));
+    }
+    other.Clear();
+    // They are complete: a streamed report hands them on at once.
+    if (FSink) FlushPages();
 }
 
 void TfrxReport::FlushPages() {

@@ -187,6 +187,13 @@ public:
     // Throws EReportError when adding n more pages would pass kMaxPages.
     void CheckRoomFor(std::size_t n) const;
 
+    // Moves all pages of another report to the end of this one, in their
+    // order, named as this report names new pages and cells; the other
+    // report is left empty. Throws EReportError, moving nothing, when they
+    // would pass kMaxPages, or when other has handed pages to a sink. A
+    // streamed report hands them on at once. (Jobs gathered into one report.)
+    void AppendPages(TfrxReport& other);
+
     std::size_t PageCount() const { return FPages.size(); }
     TfrxReportPage& Page(std::size_t i) { return *FPages.at(i); }
     const TfrxReportPage& Page(std::size_t i) const { return *FPages.at(i); }

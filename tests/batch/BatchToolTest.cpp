@@ -290,7 +290,7 @@ TEST(BatchHelp, DocumentsOutputsExitCodesAndKinds) {
     const TResult r = Batch({"--help"});
     ASSERT_EQ(r.Code, 0);
     for (const char* part : {"--pdf FILE", "--png DIR", "--json", "--print", "--printer NAME", "--size 9mm|12mm",
-                             "--yes", "Exit status", "\n  simple\n"})
+                             "--yes", "--csv FILE", "Exit status", "\nsimple:\n"})
         EXPECT_NE(r.Out.find(part), std::string::npos) << part;
     const TResult v = Batch({"--version"});
     EXPECT_EQ(v.Code, 0);

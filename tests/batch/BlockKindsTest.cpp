@@ -259,8 +259,8 @@ TEST(BlockKinds, HelpSaysStripsComeAsA4Pages) {
     const TResult r = Batch({"--help"});
     ASSERT_EQ(r.Code, 0);
     EXPECT_NE(r.Out.find("A4 portrait pages\n(PNG at 300 dpi: 2480 x 3508 px)"), std::string::npos) << r.Out;
-    for (const char* k : {"\n  general-2mbps\n", "\n  tie-cable\n", "\n  martis-subs\n", "    FirstTie=whole number\n",
-                          "    BlockType=\"Krone\"|\"Krone (NC)\"|\"Quante\"|\"Quante (NC)\" or its index\n"})
+    for (const char* k : {"\ngeneral-2mbps:\n", "\ntie-cable:\n", "\nmartis-subs:\n", "\n  FirstTie=...        whole number\n",
+                          "\n  BlockType=...       \"Krone\"|\"Krone (NC)\"|\"Quante\"|\"Quante (NC)\" or its index\n"})
         EXPECT_NE(r.Out.find(k), std::string::npos) << k;
 }
 

@@ -148,8 +148,9 @@ TEST(RecordKinds, LineBreaksStrayTextsAndSizeAreRefused) {
 TEST(SystemKinds, HelpListsTheKindsWithTheirFields) {
     const TResult r = Batch({"--help"});
     ASSERT_EQ(r.Code, 0);
-    for (const char* s : {"  atn-shelf\n", "  ng-shelf\n", "  sas-d\n", "    NodeID=text, in capitals\n",
-                          "    VLAN=whole number\n", "    Mask=text, in capitals\n", "    Faults=text, in capitals\n"})
+    for (const char* s : {"\natn-shelf:\n", "\nng-shelf:\n", "\nsas-d:\n", "\n  NodeID=...          text, in capitals\n",
+                          "\n  VLAN=...            whole number\n", "\n  Mask=...            text, in capitals\n",
+                          "\n  Faults=...          text, in capitals\n"})
         EXPECT_NE(r.Out.find(s), std::string::npos) << s;
 }
 

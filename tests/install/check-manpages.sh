@@ -27,7 +27,7 @@ help=$("$PREFIX/bin/quillmark-batch" --help)
 for opt in $(grep -oE -- '--[a-z][a-z0-9-]*' <<<"$help" | sort -u); do
   grep -qF -- "$opt" <<<"$text" || fail "quillmark-batch(1) lacks $opt of --help"
 done
-kinds=$(sed -n '/^Kinds:/,$ s/^  \([a-z0-9][a-z0-9-]*\)$/\1/p' <<<"$help")
+kinds=$(sed -n '/^Kinds/,$ s/^\([a-z0-9][a-z0-9-]*\):$/\1/p' <<<"$help")
 [ -n "$kinds" ] || fail "found no kinds in --help"
 for k in $kinds; do
   grep -qE -- "(^|[^a-z0-9-])$k([^a-z0-9-]|$)" <<<"$text" || fail "quillmark-batch(1) lacks the kind $k"

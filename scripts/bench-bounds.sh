@@ -17,23 +17,12 @@ MAX_PNG_RATIO=4
 MAX_REFUSAL_S=5
 MAX_REFUSAL_MB=100
 
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j "$JOBS" --target quillmark-batch >/dev/null
-BATCH=$(realpath "$BUILD/quillmark-batch")
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. scripts/bench-batch.sh
 seq -f 'CBG-KBTX OFSO %06g (24)' 1 "$N" >"$work/in.txt"
 head -c $((100 << 20)) /dev/zero | tr '\0' W >"$work/line.txt"
 
-# run NAME INPUT CMD...: one timed run; prints "seconds peak_MB exit_code".
-run() {
-  local name=$1 input=$2 rc=0; shift 2
-  /usr/bin/time -f '%e %M' -o "$work/time" "$@" <"$input" >/dev/null 2>"$work/err" || rc=$?
-  read -r secs kb < <(tail -n 1 "$work/time") || true
-  kb=${kb:-0}
-  printf '%s %.1f %d\n' "$secs" "$((kb / 1024)).$(((kb % 1024) * 10 / 1024))" "$rc"
-}
+# run NAME INPUT CMD...: a timed run (the name only says which).
+run() { shift; timed "$@"; }
 
 "$BATCH" simple --pdf "$work/warm.pdf" <<<"warm up the font caches"
 read -r pdf_s pdf_mb _ < <(run pdf "$work/in.txt" "$BATCH" simple --pdf "$work/out.pdf")

@@ -5,7 +5,7 @@
 #   peak memory; target: the CSV within 1.2 times stdin's time;
 # - peak memory of the CSV job at N/4, N/2 and N rows: it grows with the
 #   labels, and by no more than the stdin job's does;
-# - files refused early: one over the page limit (10 times N rows) and one
+# - files refused early: one over the page limit (1,000,000 rows) and one
 #   10 MB cell; time and peak memory each.
 # Prints the figures and one PASS/FAIL line per target; exits 1 when a
 # target is missed.
@@ -22,35 +22,21 @@ MAX_MEMORY_RATIO=1.1
 MAX_REFUSAL_S=5
 MAX_REFUSAL_MB=100
 
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j "$JOBS" --target quillmark-batch >/dev/null
-BATCH=$(realpath "$BUILD/quillmark-batch")
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. scripts/bench-batch.sh
 texts() { seq -f 'CBG-KBTX OFSO %06g (24)' 1 "$1"; }
 texts "$N" >"$work/in.txt"
 for n in $((N / 4)) $((N / 2)) "$N"; do { echo Text; texts "$n"; } >"$work/rows-$n.csv"; done
-{ echo Text; texts $((N * 10)); } >"$work/over.csv"
+{ echo Text; texts 1000000; } >"$work/over.csv"   # ten times the page limit
 { echo Text; head -c $((10 << 20)) /dev/zero | tr '\0' W; echo; } >"$work/cell.csv"
-
-# run INPUT CMD...: one timed run; prints "seconds peak_MB exit_code".
-run() {
-  local input=$1 rc=0; shift
-  /usr/bin/time -f '%e %M' -o "$work/time" "$@" <"$input" >/dev/null 2>"$work/err" || rc=$?
-  read -r secs kb < <(tail -n 1 "$work/time") || true
-  kb=${kb:-0}
-  printf '%s %d.%d %d\n' "$secs" "$((kb / 1024))" "$(((kb % 1024) * 10 / 1024))" "$rc"
-}
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 "$BATCH" simple --pdf "$work/warm.pdf" <<<"warm up the font caches"
 : >"$work/stdin.t"; : >"$work/csv.t"; : >"$work/stdin.m"; : >"$work/csv.m"
 for ((i = 1; i <= ROUNDS; i++)); do
-  read -r s m rc < <(run "$work/in.txt" "$BATCH" simple --pdf "$work/stdin.pdf")
+  read -r s m rc < <(timed "$work/in.txt" "$BATCH" simple --pdf "$work/stdin.pdf")
   [ "$rc" = 0 ] || { echo "the stdin job failed: $(head -c 300 "$work/err")" >&2; exit 1; }
   echo "$s" >>"$work/stdin.t"; echo "$m" >>"$work/stdin.m"
-  read -r s m rc < <(run /dev/null "$BATCH" simple --pdf "$work/csv.pdf" --csv "$work/rows-$N.csv")
+  read -r s m rc < <(timed /dev/null "$BATCH" simple --pdf "$work/csv.pdf" --csv "$work/rows-$N.csv")
   [ "$rc" = 0 ] || { echo "the CSV job failed: $(head -c 300 "$work/err")" >&2; exit 1; }
   echo "$s" >>"$work/csv.t"; echo "$m" >>"$work/csv.m"
 done
@@ -60,15 +46,15 @@ stdin_mb=$(median <"$work/stdin.m"); csv_mb=$(median <"$work/csv.m")
 
 grow=()
 for n in $((N / 4)) $((N / 2)); do
-  read -r _ m _ < <(run /dev/null "$BATCH" simple --pdf "$work/part.pdf" --csv "$work/rows-$n.csv")
-  read -r _ sm _ < <(head -n "$n" "$work/in.txt" >"$work/part.txt"; run "$work/part.txt" "$BATCH" simple --pdf "$work/part.pdf")
+  read -r _ m _ < <(timed /dev/null "$BATCH" simple --pdf "$work/part.pdf" --csv "$work/rows-$n.csv")
+  read -r _ sm _ < <(head -n "$n" "$work/in.txt" >"$work/part.txt"; timed "$work/part.txt" "$BATCH" simple --pdf "$work/part.pdf")
   grow+=("$n $m $sm")
 done
 grow+=("$N $csv_mb $stdin_mb")
 
-read -r over_s over_mb over_rc < <(run /dev/null "$BATCH" simple --pdf "$work/x.pdf" --csv "$work/over.csv")
+read -r over_s over_mb over_rc < <(timed /dev/null "$BATCH" simple --pdf "$work/x.pdf" --csv "$work/over.csv")
 over_err=$(head -c 200 "$work/err")
-read -r cell_s cell_mb cell_rc < <(run /dev/null "$BATCH" simple --pdf "$work/x.pdf" --csv "$work/cell.csv")
+read -r cell_s cell_mb cell_rc < <(timed /dev/null "$BATCH" simple --pdf "$work/x.pdf" --csv "$work/cell.csv")
 cell_err=$(head -c 200 "$work/err")
 
 ok=0
@@ -85,7 +71,7 @@ for g in "${grow[@]}"; do set -- $g; printf '  %-10s %9.1f %9.1f\n' "$1" "$2" "$
 echo
 echo "files refused early (exit code, first words of the message)"
 printf '  %-30s %9s %9s\n' "" "seconds" "peak MB"
-printf '  %-30s %9.2f %9.1f  exit %d: %s\n' "$((N * 10)) rows" "$over_s" "$over_mb" "$over_rc" "${over_err:0:70}"
+printf '  %-30s %9.2f %9.1f  exit %d: %s\n' "1000000 rows" "$over_s" "$over_mb" "$over_rc" "${over_err:0:70}"
 printf '  %-30s %9.2f %9.1f  exit %d: %s\n' "a 10 MB cell" "$cell_s" "$cell_mb" "$cell_rc" "${cell_err:0:70}"
 echo
 ratio=$(awk -v a="$csv_s" -v b="$stdin_s" 'BEGIN { printf "%.2f", a / b }')

@@ -30,9 +30,10 @@ bool RunReport(const TBatchRequest& req, TfrxReport& report) {
 
 const TBatchKindRegistrar kReport({
     "report",
-    "    A report saved from the preview (.qmreport) or written by --json, sent to\n"
-    "    the output exactly as it was saved: report FILE OUTPUT, FILE - for stdin.\n"
-    "    No fields.\n",
+    KindHelp("A report saved from the preview (.qmreport) or written by --json, sent to\n"
+             "the output exactly as it was saved: report FILE OUTPUT, FILE - for stdin.\n"
+             "No fields.",
+             {}),
     RunReport,
 });
 

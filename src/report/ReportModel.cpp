@@ -53,6 +53,12 @@ TfrxMemoView& TfrxReportPage::AddMemo() {
     return *FMemos.back();
 }
 
+void TfrxReportPage::MoveTo(TfrxReport& owner) {
+    FOwner = &owner;
+    FNumber = owner.TakeNumber("Page");
+    for (const std::unique_ptr<TfrxMemoView>& memo : FMemos) memo->FNumber = owner.TakeNumber("Memo");
+}
+
 double TfrxReportPage::LayoutLeft(const TfrxMemoView& m) const {
     if (m.Align == baCenter) return (PrintableWidth() - m.Width) / 2;
     return m.Left;
@@ -97,9 +103,7 @@ void TfrxReport::AppendPages(TfrxReport& other) {
     CheckRoomFor(other.PageCount());
     FPages.reserve(FPages.size() + other.FPages.size());
     for (std::unique_ptr<TfrxReportPage>& page : other.FPages) {
-        page->FOwner = this;
-        page->FNumber = TakeNumber("Page");
-        for (const std::unique_ptr<TfrxMemoView>& memo : page->FMemos) memo->FNumber = TakeNumber("Memo");
+        page->MoveTo(*this);
         FPages.push_back(std::move(page));
     }
     other.Clear();

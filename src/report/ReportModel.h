@@ -157,6 +157,8 @@ public:
 private:
     friend class TfrxReport;
     explicit TfrxReportPage(TfrxReport* owner) : FOwner(owner) {}
+    // The page and its cells join owner under its next numbers.
+    void MoveTo(TfrxReport& owner);
     TfrxReport* FOwner;
     std::vector<std::unique_ptr<TfrxMemoView>> FMemos;
 };

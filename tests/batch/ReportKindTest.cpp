@@ -30,8 +30,8 @@ struct TKind {
 std::vector<TKind> KindsFromHelp() {
     const TResult help = Batch({"--help"});
     EXPECT_EQ(help.Code, 0);
-    std::istringstream lines(help.Out.substr(help.Out.find("\nKinds:\n") + 8));
-    const std::regex kind("  ([a-z0-9-]+)"), field("    ([A-Za-z_][A-Za-z0-9_]*)=(.*)");
+    std::istringstream lines(help.Out.substr(help.Out.find("\nKinds")));
+    const std::regex kind("([a-z0-9-]+):"), field("  ([A-Za-z_][A-Za-z0-9_]*)=\\.\\.\\.  +(.*)");
     std::vector<TKind> kinds;
     for (std::string line; std::getline(lines, line);) {
         std::smatch m;

@@ -5,6 +5,8 @@
 #   peak memory; target: the CSV within 1.2 times stdin's time;
 # - peak memory of the CSV job at N/4, N/2 and N rows: it grows with the
 #   labels, and by no more than the stdin job's does;
+# - a kind of several labels per row: N/4 rows of 3m-drawer (N labels) to
+#   one PDF, time and peak memory (no target);
 # - files refused early: one over the page limit (1,000,000 rows) and one
 #   10 MB cell; time and peak memory each.
 # Prints the figures and one PASS/FAIL line per target; exits 1 when a
@@ -26,6 +28,7 @@ MAX_REFUSAL_MB=100
 texts() { seq -f 'CBG-KBTX OFSO %06g (24)' 1 "$1"; }
 texts "$N" >"$work/in.txt"
 for n in $((N / 4)) $((N / 2)) "$N"; do { echo Text; texts "$n"; } >"$work/rows-$n.csv"; done
+{ echo StacA,StacB,RemStac,Distance; seq -f 'A%g,B,C,1' 1 $((N / 4)); } >"$work/drawers.csv"
 { echo Text; texts 1000000; } >"$work/over.csv"   # ten times the page limit
 { echo Text; head -c $((10 << 20)) /dev/zero | tr '\0' W; echo; } >"$work/cell.csv"
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -52,6 +55,8 @@ for n in $((N / 4)) $((N / 2)); do
 done
 grow+=("$N $csv_mb $stdin_mb")
 
+read -r drawer_s drawer_mb drawer_rc < <(timed /dev/null "$BATCH" 3m-drawer --pdf "$work/x.pdf" --csv "$work/drawers.csv")
+[ "$drawer_rc" = 0 ] || { echo "the 3m-drawer job failed: $(head -c 300 "$work/err")" >&2; exit 1; }
 read -r over_s over_mb over_rc < <(timed /dev/null "$BATCH" simple --pdf "$work/x.pdf" --csv "$work/over.csv")
 over_err=$(head -c 200 "$work/err")
 read -r cell_s cell_mb cell_rc < <(timed /dev/null "$BATCH" simple --pdf "$work/x.pdf" --csv "$work/cell.csv")
@@ -68,6 +73,7 @@ echo
 echo "peak MB as the rows grow"
 printf '  %-10s %9s %9s\n' "rows" "--csv" "stdin"
 for g in "${grow[@]}"; do set -- $g; printf '  %-10s %9.1f %9.1f\n' "$1" "$2" "$3"; done
+printf '%d rows of 3m-drawer (%d labels) to one PDF: %.2f s, %.1f peak MB\n' $((N / 4)) "$N" "$drawer_s" "$drawer_mb"
 echo
 echo "files refused early (exit code, first words of the message)"
 printf '  %-30s %9s %9s\n' "" "seconds" "peak MB"

@@ -101,7 +101,6 @@ void TfrxReport::AppendPages(TfrxReport& other) {
     if (&other == this) return;
     if (other.FHanded > 0) throw EReportError("The report's pages were already written out.");
     CheckRoomFor(other.PageCount());
-    FPages.reserve(FPages.size() + other.FPages.size());
     for (std::unique_ptr<TfrxReportPage>& page : other.FPages) {
         page->MoveTo(*this);
         FPages.push_back(std::move(page));

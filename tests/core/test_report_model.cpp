@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -64,6 +66,41 @@ TEST(ReportModel, NamesAreUniqueAcrossPagesAndStartAgainAfterClear) {
     EXPECT_EQ(r.UniqueName("Title"), "Title1");
     EXPECT_EQ(r.UniqueName("Title"), "Title2");
     EXPECT_EQ(r.UniqueName("Page"), "Page1");
+}
+
+// Jobs gathered into one report (quillmark-batch --csv): each job's pages
+// join the end under the report's own names, and what is added later to a
+// page moved over is numbered by the report it is in now.
+TEST(ReportModel, AppendedPagesJoinTheEndUnderTheReportsNames) {
+    TfrxReport all, job;
+    all.NewPage().AddMemo().Text = "first";
+    for (const char* text : {"second", "third"}) {
+        TfrxReportPage& p = job.NewPage();
+        p.PaperWidth = 40;
+        p.AddMemo().Text = text;
+    }
+    all.AppendPages(job);
+    EXPECT_EQ(job.PageCount(), 0u);
+    ASSERT_EQ(all.PageCount(), 3u);
+    EXPECT_EQ(all.Page(1).PaperWidth, 40);
+    std::vector<std::string> names, texts;
+    for (const auto& p : all.Pages()) {
+        names.push_back(p->Name());
+        for (const auto& m : p->Memos()) names.push_back(m->Name()), texts.push_back(m->Text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Page1", "Memo1", "Page2", "Memo2", "Page3", "Memo3"}));
+    EXPECT_EQ(all.Page(2).AddMemo().Name(), "Memo4");
+    EXPECT_EQ(all.NewPage().Name(), "Page4");
+    // The emptied report starts its names again.
+    EXPECT_EQ(job.NewPage().Name(), "Page1");
+
+    // Pages that would pass the limit are refused, and none moves.
+    TfrxReport full;
+    for (std::size_t i = 0; i + 1 < TfrxReport::kMaxPages; ++i) full.NewPage();
+    EXPECT_THROW(full.AppendPages(all), EReportError);
+    EXPECT_EQ(full.PageCount(), TfrxReport::kMaxPages - 1);
+    EXPECT_EQ(all.PageCount(), 4u);
 }
 
 TEST(ReportModel, PageLimitIsRefusedWithAMessage) {

@@ -3,8 +3,7 @@
 // page of framed cells into a PDF.
 #include <benchmark/benchmark.h>
 
-#include <cairo-pdf.h>
-
+#include "BenchPdf.h"
 #include "labels/E1s.TieCable.h"
 #include "labels/Labels.Blocks.h"
 #include "report/PageRender.h"
@@ -32,26 +31,12 @@ void BM_TieCableStripsAndPages(benchmark::State& state) {
 }
 BENCHMARK(BM_TieCableStripsAndPages)->Arg(1000)->Arg(100000)->ArgName("ties")->Unit(benchmark::kMillisecond);
 
-cairo_status_t Discard(void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; }
-
 // One full page: 11 strips a side, 22 strips and two headings (530 cells).
 void BM_DrawOneA4StripPage(benchmark::State& state) {
     qm::TfrxReport report;
     qm::AddBlockPages(qm::tiecable::BuildBlocks(Job(110)), report);
     const qm::TfrxReportPage& page = report.Page(0);
-    cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(Discard, nullptr, qm::PageWidthPt(page),
-                                                               qm::PageHeightPt(page));
-    cairo_t* cr = cairo_create(pdf);
-    qm::TRenderOptions opt;
-    opt.Scale = 72.0 / 96.0;
-    opt.PaintPaper = false;
-    for (auto _ : state) {
-        qm::RenderPage(cr, page, opt);
-        cairo_show_page(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_finish(pdf);
-    cairo_surface_destroy(pdf);
+    qm::bench::DrawIntoPdf(state, page);
     state.counters["cells"] = static_cast<double>(page.Memos().size());
 }
 BENCHMARK(BM_DrawOneA4StripPage)->Unit(benchmark::kMillisecond);

@@ -151,6 +151,24 @@ double AlignedX(double innerLeft, double innerW, double lineW, TfrxHAlign a) {
     }
 }
 
+// A text longer than this many bytes is laid out in parts first (LayOut).
+constexpr std::size_t kPartBytes = 256;
+// What a part holds past the last line kept of it, at the least: more than
+// Pango looks past a line's end to break it, and than shaping and line
+// breaking look at the characters that follow.
+constexpr std::size_t kLookAheadBytes = 64;
+// A cell lays out at most twice as many lines of its font's size as its
+// height holds, and this many more; never more than kMostLines.
+constexpr int kSpareLines = 32;
+constexpr double kMostLines = 1 << 20;
+
+// The start of the character at byte n, or the text's end.
+std::size_t CharStart(const std::string& s, std::size_t n) {
+    if (n >= s.size()) return s.size();
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
 std::atomic<std::uint32_t> gNextEngine{1};
 
 } // namespace
@@ -197,6 +215,7 @@ const TFace& TTextEngine::Face(const std::string& family, double sizePt, bool bo
         pango_font_description_set_family(face.Desc, family.c_str());
         pango_font_description_set_size(face.Desc, size);
         pango_font_description_set_weight(face.Desc, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        face.Em = static_cast<double>(size) / PANGO_SCALE * 96 / 72;
         if (PangoFont* font = pango_font_map_load_font(FFontMap, FContext, face.Desc)) {
             face.CapHeight = CapHeightOf(font) / PANGO_SCALE;
             g_object_unref(font);
@@ -212,18 +231,107 @@ const TFace& TTextEngine::Face(const std::string& family, double sizePt, bool bo
 }
 
 PangoLayout* TTextEngine::Prepare(const std::string& utf8, const TFace& face) {
+    return Prepare(utf8.data(), utf8.size(), face);
+}
+
+PangoLayout* TTextEngine::Prepare(const char* utf8, std::size_t len, const TFace& face) {
     if (&face != FLayoutFace) {
         pango_layout_set_font_description(FLayout, face.Desc);
         FLayoutFace = &face;
     }
     // Valid UTF-8 without NUL bytes goes to Pango as it is; anything else is mended first.
-    if (g_utf8_validate(utf8.data(), static_cast<gssize>(utf8.size()), nullptr)) {
-        pango_layout_set_text(FLayout, utf8.data(), static_cast<int>(utf8.size()));
+    if (g_utf8_validate(utf8, static_cast<gssize>(len), nullptr)) {
+        pango_layout_set_text(FLayout, utf8, static_cast<int>(len));
     } else {
-        const std::string safe = SanitizeUtf8(utf8);
+        const std::string safe = SanitizeUtf8(std::string(utf8, len));
         pango_layout_set_text(FLayout, safe.data(), static_cast<int>(safe.size()));
     }
     return FLayout;
+}
+
+// A cell's text laid out as the cell draws it: on one line where it fits
+// in wrapWidth (Pango units; -1: no wrapping), else wrapped at that width.
+// lines is how many of the layout's lines the cell draws.
+//
+// Pango breaks a word too long for its line only after shaping all the rest
+// of the word, line after line, and it starts each paragraph by counting
+// the characters of all the text before it: laid out whole, a long word in a
+// narrow cell, or a text of many thousand lines, takes time with the square
+// of its length. A cell shows only the lines its height holds, so it lays
+// out at most mostLines lines: a long text is laid out from its beginning
+// in a part that makes a few more lines than that, the part growing until
+// it does. The lines of such a part are those of the whole text, but for
+// the last two, which the cell leaves out: Pango breaks a line looking only
+// a few characters past its end. A text that makes no more lines than
+// mostLines and one is laid out whole, as it always was; one that makes
+// more is drawn as if it ended after line mostLines.
+PangoLayout* TTextEngine::LayOut(const std::string& utf8, const TFace& face, int wrapWidth, int mostLines,
+                                 int& lines) {
+    if (utf8.size() > kPartBytes) {
+        std::string safe;
+        const std::string* text = &utf8;
+        if (!g_utf8_validate(utf8.data(), static_cast<gssize>(utf8.size()), nullptr)) {
+            safe = SanitizeUtf8(utf8);
+            text = &safe;
+        }
+        std::size_t n = PartFor(*text, face, wrapWidth, mostLines + 2);
+        while (n < text->size()) {
+            PangoLayout* layout = Prepare(text->data(), n, face);
+            pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+            pango_layout_set_width(layout, wrapWidth);
+            const int count = pango_layout_get_line_count(layout);
+            if (count >= mostLines + 2) {
+                const PangoLayoutLine* kept = pango_layout_get_line_readonly(layout, mostLines - 1);
+                if (n - static_cast<std::size_t>(kept->start_index + kept->length) >= kLookAheadBytes) {
+                    lines = mostLines;
+                    return layout;
+                }
+            }
+            // Larger by what the lines made so far promise, by half at least.
+            const double promised = static_cast<double>(n) * (mostLines + 4) / std::max(count, 1);
+            n = CharStart(*text, static_cast<std::size_t>(std::min(std::max(promised, 1.5 * static_cast<double>(n)),
+                                                                   static_cast<double>(text->size()))));
+        }
+    }
+    PangoLayout* layout = Prepare(utf8, face);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_width(layout, -1);
+    if (wrapWidth >= 0) {
+        bool fits = pango_layout_get_line_count(layout) == 1;
+        if (fits) fits = LineWidth(pango_layout_get_line_readonly(layout, 0)) <= wrapWidth;
+        if (!fits) pango_layout_set_width(layout, wrapWidth);
+    }
+    lines = pango_layout_get_line_count(layout);
+    return layout;
+}
+
+// About as many bytes of the text as make the given number of lines, and
+// kLookAheadBytes more. Without wrapping, line breaks alone make lines;
+// wrapped, the lines are judged by the width of the text's first kPartBytes
+// on one line.
+std::size_t TTextEngine::PartFor(const std::string& utf8, const TFace& face, int wrapWidth, int lines) {
+    if (wrapWidth < 0) {
+        std::size_t i = 0;
+        for (int breaks = 0; i < utf8.size() && breaks < lines; ++i) {
+            const char c = utf8[i];
+            // CR, LF and the line and paragraph separators, U+2028 and U+2029.
+            breaks += c == '\n' || c == '\r' ||
+                      (c == '\xE2' && i + 2 < utf8.size() && utf8[i + 1] == '\x80' &&
+                       (utf8[i + 2] == '\xA8' || utf8[i + 2] == '\xA9'));
+        }
+        return CharStart(utf8, i + kLookAheadBytes);
+    }
+    const std::size_t sample = CharStart(utf8, kPartBytes);
+    PangoLayout* layout = Prepare(utf8.data(), sample, face);
+    pango_layout_set_width(layout, -1);
+    double made = 0;   // the lines the sample makes, about
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next)
+        made += std::max(1.0, static_cast<double>(LineWidth(static_cast<PangoLayoutLine*>(l->data))) / wrapWidth);
+    const double bytes = static_cast<double>(sample) / made * lines + kLookAheadBytes;
+    return CharStart(utf8, static_cast<std::size_t>(std::min(std::max(bytes, static_cast<double>(sample)),
+                                                             static_cast<double>(utf8.size()))));
 }
 
 double TTextEngine::Measure(const std::string& utf8, const TFace& face, TShapedLinePtr* keep) {
@@ -425,22 +533,19 @@ void TTextEngine::DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, doub
 
     // Shaped now: on one line first; a line too wide for the cell is laid
     // out again with the cell's width.
-    PangoLayout* layout = Prepare(m.Text, face);
-    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_width(layout, -1);
-    if (limited) {
-        bool fits = pango_layout_get_line_count(layout) == 1;
-        if (fits) fits = LineWidth(pango_layout_get_line_readonly(layout, 0)) <= wrapWidth;
-        if (!fits) pango_layout_set_width(layout, wrapWidth);
-    }
+    const int mostLines = static_cast<int>(std::min(kSpareLines + 2 * std::ceil(m.Height / face.Em), kMostLines));
+    int lines = 0;
+    PangoLayout* layout = LayOut(m.Text, face, limited ? wrapWidth : -1, mostLines, lines);
     const char* text = pango_layout_get_text(layout);
 
     PangoLayoutIter* it = pango_layout_get_iter(layout);
     const double firstBaseline = static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
     double lastBaseline = firstBaseline;
-    while (pango_layout_iter_next_line(it))
+    int linesTop = 0, linesBottom = 0;   // of the lines drawn, where not all the layout's
+    pango_layout_iter_get_line_yrange(it, &linesTop, &linesBottom);
+    for (int i = 1; i < lines && pango_layout_iter_next_line(it); ++i)
         lastBaseline = static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
+    pango_layout_iter_get_line_yrange(it, nullptr, &linesBottom);
     pango_layout_iter_free(it);
 
     double baseline0;   // where the first line's baseline goes
@@ -448,7 +553,12 @@ void TTextEngine::DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, doub
         baseline0 = OpticalBaseline(top, m.Height, face.CapHeight, lastBaseline - firstBaseline);
     } else {
         PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
+        if (lines < pango_layout_get_line_count(layout)) {
+            logical.y = linesTop;
+            logical.height = linesBottom - linesTop;
+        } else {
+            pango_layout_get_extents(layout, nullptr, &logical);
+        }
         const double th = static_cast<double>(logical.height) / PANGO_SCALE;
         const double ly = static_cast<double>(logical.y) / PANGO_SCALE;
         baseline0 = top + m.GapY - ly + firstBaseline;
@@ -456,7 +566,8 @@ void TTextEngine::DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, doub
     }
 
     it = pango_layout_get_iter(layout);
-    do {
+    for (int i = 0; i < lines; ++i) {
+        if (i > 0 && !pango_layout_iter_next_line(it)) break;
         PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
         const double baseline =
             baseline0 + static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE - firstBaseline;
@@ -470,7 +581,7 @@ void TTextEngine::DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, doub
             for (int i = 0; i < run->glyphs->num_glyphs; ++i) runX += run->glyphs->glyphs[i].geometry.width;
             runX += run->end_x_offset;
         }
-    } while (pango_layout_iter_next_line(it));
+    }
     pango_layout_iter_free(it);
 }
 

@@ -7,6 +7,10 @@
 // uses that line instead of shaping the text again. A text that was never
 // measured, or whose cell changed since, is shaped when it is drawn. Both
 // ways draw the same glyphs at the same positions, through the same calls.
+//
+// A cell lays out no more lines of its text than it could ever show, with
+// many to spare: a text long enough to make more is drawn as if it ended
+// there, so that a long pasted text costs no more than a few lines of it.
 #pragma once
 
 #include "report/ShapedLine.h"
@@ -32,6 +36,7 @@ struct TFace {
     // Height of the face's capitals above the baseline, report units: the
     // top of its "H", else its OS/2 cap height.
     double CapHeight = 0;
+    double Em = 0;          // its size, report units
     std::uint32_t Id = 0;   // its number in this engine
 };
 
@@ -52,6 +57,7 @@ public:
     // The shared layout with its text and face set. Width, wrapping and
     // alignment are left as the caller last set them.
     PangoLayout* Prepare(const std::string& utf8, const TFace& face);
+    PangoLayout* Prepare(const char* utf8, std::size_t len, const TFace& face);
 
     // Width of the text on one line (the widest line where it holds line
     // breaks), report units, summed so that no length wraps around. With
@@ -74,6 +80,8 @@ private:
 
     // Whether a kept line belongs to this engine and to the text and face given.
     bool Holds(const TShapedLine* line, const std::string& utf8, const TFace& face) const;
+    PangoLayout* LayOut(const std::string& utf8, const TFace& face, int wrapWidth, int mostLines, int& lines);
+    std::size_t PartFor(const std::string& utf8, const TFace& face, int wrapWidth, int lines);
     std::uint16_t RunFontIndex(PangoFont* font);
     std::int32_t NominalAdvance(std::uint16_t font, PangoGlyph glyph);
     TShapedLinePtr Keep(PangoLayoutLine* line, const char* text, std::size_t textLen, const TFace& face,

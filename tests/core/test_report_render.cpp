@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cairo-pdf.h>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -80,6 +81,15 @@ public:
     }
     int Width() const { return FW; }
     int Height() const { return FH; }
+    // The pixels' digest: equal digests, the same picture.
+    std::string Digest() const {
+        gchar* d = g_compute_checksum_for_data(G_CHECKSUM_SHA256, cairo_image_surface_get_data(FSurface),
+                                               static_cast<gsize>(cairo_image_surface_get_stride(FSurface)) * FH);
+        std::string out = d;
+        g_free(d);
+        return out;
+    }
+    void WritePng(const std::string& path) const { cairo_surface_write_to_png(FSurface, path.c_str()); }
 
 private:
     cairo_surface_t* FSurface;
@@ -495,14 +505,14 @@ TfrxMemoView& AddCell(TfrxReportPage& p, const std::string& text, const TCellSet
     return m;
 }
 
-std::string PdfOf(const TfrxReportPage& page) {
+std::string PdfOf(const TfrxReportPage& page, double widthPt = 300, double heightPt = 100) {
     std::string out;
     cairo_surface_t* s = cairo_pdf_surface_create_for_stream(
         [](void* closure, const unsigned char* data, unsigned int n) {
             static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), n);
             return CAIRO_STATUS_SUCCESS;
         },
-        &out, 300, 100);
+        &out, widthPt, heightPt);
     cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_CREATE_DATE, "2000-01-01T00:00:00Z");
     cairo_t* cr = cairo_create(s);
     TRenderOptions opt;
@@ -559,6 +569,168 @@ TEST(ReportRender, AMeasuredCellDrawsExactlyWhatAFreshOneDraws) {
     m.Text = "OTHER TEXT";
     AddCell(TestPage(fresh), "OTHER TEXT", {haCenter, true, 200}, false);
     EXPECT_TRUE(TDrawn(changed.Page(0)).SamePixels(TDrawn(fresh.Page(0))));
+}
+
+// Words of eight letters and a space, or one word as long as the whole text
+// when words is false.
+std::string Letters(std::size_t n, bool words) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += words && i % 9 == 8 ? ' ' : static_cast<char>('A' + i % 26);
+    return s;
+}
+
+// Wrapped cells with the texts labels have, a few lines long at most, draw
+// exactly what they drew when their text was laid out whole in one piece,
+// pixel for pixel. The digest is of that drawing; on a mismatch the picture
+// is written out to be looked at.
+TEST(ReportRender, OrdinaryWrappedTextsDrawAsTheyAlwaysDid) {
+    struct TCell { std::string text; double wMm, hMm, size; TfrxHAlign h; TfrxVAlign v; bool frame; };
+    const double strip = 41.2, pos = 10.3, row = 3.66;   // an A4 strip's cells
+    const TCell cells[] = {
+        {"NET 1247", strip, row, 8, haCenter, vaCenter, true},
+        {"FLAT 12 CABINET 4 SHELF 2 ROW 7", strip, row, 8, haCenter, vaCenter, true},
+        {"2A4T1E271F7F1F2F1-144-2A4T1E271F7F", strip, row, 8, haCenter, vaCenter, true},
+        {"\xc3\x85LESUND \xc3\x87\xc3\x91 \xc3\x89\xc3\x88 gjpqy Qg AV Wa To", strip, row, 8, haCenter, vaCenter, true},
+        {Letters(300, true), strip, row, 8, haCenter, vaCenter, true},    // 15 lines
+        {Letters(600, false), strip, row, 8, haCenter, vaCenter, true},   // 29 lines of one word
+        {"1/10", pos, row, 8, haCenter, vaCenter, true},
+        {"2147483648", pos, row, 8, haCenter, vaCenter, true},
+        {"TF 12147 LINE 2", 23, 7, 16, haRight, vaCenter, false},          // a fibre label's main cell
+        {"TIE LINE 7 BETWEEN RACK 2A4S6V1 AND RACK 3B1S2V1", 103, 10, 10, haLeft, vaCenter, false},
+        {"THREE SHORT LINES OF TEXT THAT WRAP IN A TALL CELL", 30, 12, 9, haLeft, vaTop, false},
+        {"THREE SHORT LINES OF TEXT THAT WRAP IN A TALL CELL", 30, 12, 9, haRight, vaBottom, true},
+        {"THREE SHORT LINES OF TEXT THAT WRAP IN A TALL CELL", 30, 12, 9, haCenter, vaCenter, true},
+        {"UPPER LINE\nLOWER LINE", 30, 12, 9, haCenter, vaCenter, false},
+        {Letters(400, true), 90, 25, 8, haLeft, vaCenter, true},           // every line shows
+    };
+    TfrxReport r;
+    TfrxReportPage& p = r.NewPage();
+    p.SetOrientation(poLandscape);
+    p.PaperWidth = 230;
+    p.PaperHeight = 60;
+    p.LeftMargin = p.RightMargin = p.TopMargin = p.BottomMargin = 5;
+    double x = 0, y = 0, rowH = 0;
+    for (const TCell& c : cells) {
+        if (x + c.wMm > 220) {
+            x = 0;
+            y += rowH + 2;
+            rowH = 0;
+        }
+        TfrxMemoView& m = p.AddMemo();
+        m.SetBounds(x * fr01cm, y * fr01cm, c.wMm * fr01cm, c.hMm * fr01cm);
+        m.Font.Size = c.size;
+        m.HAlign = c.h;
+        m.VAlign = c.v;
+        m.GapX = 1;
+        m.Frame.AllSides = c.frame;
+        m.Text = c.text;
+        x += c.wMm + 2;
+        rowH = std::max(rowH, c.hMm);
+    }
+    ASSERT_LE(y + rowH, 50);
+    const TDrawn d(p);
+    const std::string digest = d.Digest();
+    if (digest != "5e08d97a9e465bdd1258c0c2c8006ba3e1008a91453924f51fc9c8c625e54858") {
+        const std::string path = ::testing::TempDir() + "ordinary-wrapped-texts.png";
+        d.WritePng(path);
+        ADD_FAILURE() << "the drawing changed (digest " << digest << "): see " << path;
+    }
+}
+
+// Numbered lines, "LINE 1\nLINE 2\n...".
+std::string NumberedLines(int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += "LINE " + std::to_string(i) + "\n";
+    return s;
+}
+
+// Pango breaks a word too long for its line only after shaping the rest of
+// the word, line after line, and starts each paragraph by counting all the
+// text before it: laid out whole, a long pasted text in a narrow wrapping
+// cell, or a text of many lines in any cell, took time with the square of
+// its length (minutes for 100,000 characters). Only that breaks this limit.
+TEST(ReportRender, AHugeTextIsDrawnInReasonableTime) {
+    struct TCase { const char* name; std::string text; bool wrap; };
+    const TCase cases[] = {
+        {"one word", Letters(100000, false), true},
+        {"words", Letters(100000, true), true},
+        {"50,000 lines, not wrapped", NumberedLines(50000), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxReport r;
+        // Name and location: the strip's 41.2 mm cells, 8 pt, centred both ways.
+        AddBlockPages({TBlock(bkTie, 1, "TIE", c.text, c.text)}, r);
+        TfrxReportPage& p = r.Page(0);
+        const TfrxMemoView& name = *p.Memos()[2];
+        ASSERT_EQ(name.Text, c.text);
+        for (const auto& m : p.Memos())
+            if (m->Text == c.text) m->WordWrap = c.wrap;
+        const auto start = std::chrono::steady_clock::now();
+        const std::string pdf = PdfOf(p, PageWidthPt(p), PageHeightPt(p));
+        const TDrawn d(p);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 10);
+        EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+        // The name cell shows its text, inside its frame.
+        const double l = p.LeftMargin * fr01cm + name.Left, t = p.TopMargin * fr01cm + name.Top;
+        EXPECT_FALSE(d.Ink(l + 1, t + 1, name.Width - 2, name.Height - 2).Empty());
+    }
+}
+
+// A cell shows the first lines of a long text exactly as a cell tall enough
+// to lay the whole text out shows them, whatever its alignment: long texts
+// are laid out only as far as a cell can show, and that part breaks into
+// the same lines at the same places.
+TEST(ReportRender, TheFirstLinesOfALongTextAreThoseOfTheWholeText) {
+    std::string slashes;
+    for (int i = 1; slashes.size() < 100000; ++i) slashes += std::to_string(i) + "/" + std::to_string(i % 7) + " ";
+    struct TCase { const char* name; std::string text; bool wrap; };
+    const TCase cases[] = {
+        {"one word", Letters(100000, false), true},
+        {"words", Letters(100000, true), true},
+        {"card/port pairs", slashes, true},
+        {"two bytes, then one", "\xc3\x85" + Letters(100000, false), true},
+        {"lines, not wrapped", NumberedLines(50000), false},
+    };
+    for (const TCase& c : cases) {
+        for (TfrxHAlign h : {haLeft, haCenter, haRight}) {
+            SCOPED_TRACE(std::string(c.name) + ", align " + std::to_string(h));
+            // The short cell gets the whole text; the tall one, which lays out
+            // every line it is given, only the text's first 50 lines or so:
+            // far more than the short one shows.
+            TfrxReport r;
+            TfrxReportPage& shortPage = TestPage(r);
+            TfrxReportPage& tallPage = TestPage(r);
+            const double w = 41.2 * fr01cm, rowH = 3.66 * fr01cm;
+            TfrxMemoView& cut = shortPage.AddMemo();
+            cut.SetBounds(10, 10, w, rowH);
+            TfrxMemoView& tall = tallPage.AddMemo();
+            tall.SetBounds(10, 10, w, 1000);
+            for (TfrxMemoView* m : {&cut, &tall}) {
+                m->Font.Size = 8;
+                m->GapX = 1;
+                m->HAlign = h;
+                m->VAlign = vaTop;
+                m->WordWrap = c.wrap;
+            }
+            cut.Text = c.text;
+            tall.Text = c.text.substr(0, c.wrap ? 1200 : 400);
+            const TDrawn a(shortPage), b(tallPage);
+            // Compared inside the short cell, clear of its bottom edge, which
+            // cuts the glyphs it crosses.
+            int differ = 0, ink = 0;
+            const int x0 = static_cast<int>((kMargin + 10) * kScale), x1 = static_cast<int>((kMargin + 10 + w) * kScale);
+            const int y0 = static_cast<int>((kMargin + 10) * kScale), y1 = static_cast<int>((kMargin + 10 + rowH) * kScale) - 1;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    differ += a.Pixel(x, y) != b.Pixel(x, y);
+                    ink += a.Dark(x, y);
+                }
+            EXPECT_GT(ink, 100);
+            EXPECT_EQ(differ, 0);
+        }
+    }
 }
 
 } // namespace

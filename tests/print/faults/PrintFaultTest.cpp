@@ -208,7 +208,14 @@ public:
     }
     ~TSpareCupsd() { Kill(); }
     std::string Socket() const { return FDir + "/cups.sock"; }
-    void Freeze() const { if (FPid > 0) ::kill(FPid, SIGSTOP); }
+    // SIGSTOP is delivered on its own time: wait until the process really
+    // stands still, so the request below meets a frozen server.
+    void Freeze() const {
+        if (FPid <= 0) return;
+        ::kill(FPid, SIGSTOP);
+        for (int i = 0; i < 500 && !Stopped(); ++i) std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(Stopped()) << "cupsd " << FPid << " did not stop";
+    }
     void Kill() {
         if (FPid > 0) ::kill(FPid, SIGKILL);
         FPid = -1;
@@ -216,6 +223,13 @@ public:
     }
 
 private:
+    bool Stopped() const {
+        std::ifstream stat("/proc/" + std::to_string(FPid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+    }
     std::string FDir;
     pid_t FPid = -1;
 };

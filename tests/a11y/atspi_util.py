@@ -160,23 +160,6 @@ def close_preview(app, preview, label, dialog):
              what="the preview and the dialog to close")
 
 
-def do_action(acc, name=None):
-    """Runs the object's action (the first, or the one called name), e.g. a menu item's "click"."""
-    act = acc.queryAction()
-    for i in range(act.nActions):
-        if name is None or act.getName(i) == name:
-            return act.doAction(i)
-    raise RuntimeError(f"{acc.name!r} has no action {name!r}")
-
-
-def set_text(acc, text):
-    acc.queryEditableText().setTextContents(text)
-
-
-def text_of(acc):
-    return acc.queryText().getText(0, -1)
-
-
 class App:
     """The program started with the accessibility bridge on; ends it on leaving the with-block."""
 

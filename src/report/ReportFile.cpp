@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <type_traits>
 #include <vector>
 
 namespace qm {
@@ -531,12 +530,7 @@ private:
             return Fail(CellPrefix() + "\"" + k + "\" is missing.");
         const std::string at = CellPrefix();
         if (!InRange(at, "fontSize", FFontSize, 0, true, TLimits::kMaxFontPt, "pt")) return false;
-        using TSize = decltype(m.Font.Size);
-        if constexpr (std::is_integral_v<TSize>) {
-            if (FFontSize != std::floor(FFontSize))
-                return Fail(at + "\"fontSize\" is " + Num(FFontSize) + "; it must be a whole number of points.");
-        }
-        m.Font.Size = static_cast<TSize>(FFontSize);
+        m.Font.Size = FFontSize;
         if (!(m.Width >= 0)) return Fail(at + "\"width\" is " + Num(m.Width) + "; it must not be negative.");
         if (!(m.Height >= 0)) return Fail(at + "\"height\" is " + Num(m.Height) + "; it must not be negative.");
         return InRange(at, "gapX", m.GapX, 0, false, TLimits::kMaxGap, "report units") &&

@@ -50,9 +50,9 @@ void LoadReportJson(std::string_view json, const std::string& name, TfrxReport& 
 void LoadReportStream(int fd, const std::string& name, TfrxReport& report);
 
 // A name for a file of the report without folder or extension: the first
-// line of the first label's text, as it can stand in a file name ("/" and
-// control characters become blanks, at most 100 characters), or "labels"
-// for a report without text.
+// line of the first label's text, as it can stand in a file name ("/" a
+// dash, control characters blanks, no leading dot, at most 100
+// characters), or "labels" for a report without text.
 std::string ReportFileStem(const TfrxReport& report);
 
 } // namespace qm

@@ -67,15 +67,13 @@ double TfrxReportPage::LayoutLeft(const TfrxMemoView& m) const {
 void TfrxReport::Clear() {
     if (FHanded > 0) throw EReportError("The report's pages were already written out.");
     FPages.clear();
-    FUsedNames.clear();
-    FFirstFree.clear();
+    FLastNumber.clear();
 }
 
 void TfrxReport::Swap(TfrxReport& other) {
     if (FHanded > 0 || other.FHanded > 0) throw EReportError("The report's pages were already written out.");
     FPages.swap(other.FPages);
-    FUsedNames.swap(other.FUsedNames);
-    FFirstFree.swap(other.FFirstFree);
+    FLastNumber.swap(other.FLastNumber);
     for (auto& p : FPages) p->FOwner = this;
     for (auto& p : other.FPages) p->FOwner = &other;
 }
@@ -128,15 +126,6 @@ void TfrxReport::ShowReport(bool /*ClearLastReport*/) {
 
 std::string TfrxReport::UniqueName(const std::string& base) { return base + std::to_string(TakeNumber(base)); }
 
-std::uint32_t TfrxReport::TakeNumber(const std::string& base) {
-    std::vector<bool>& used = FUsedNames[base];   // index i: number i + 1
-    std::size_t& first = FFirstFree[base];
-    while (first < used.size() && used[first]) ++first;
-    if (first == used.size()) used.push_back(false);
-    used[first] = true;
-    const std::size_t number = first + 1;
-    ++first;
-    return static_cast<std::uint32_t>(number);
-}
+std::uint32_t TfrxReport::TakeNumber(const std::string& base) { return ++FLastNumber[base]; }
 
 } // namespace qm

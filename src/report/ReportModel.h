@@ -225,8 +225,9 @@ private:
     std::vector<std::unique_ptr<TfrxReportPage>> FPages;
     TPageSink* FSink = nullptr;
     std::size_t FHanded = 0;   // pages already handed to the sink
-    std::map<std::string, std::vector<bool>> FUsedNames;  // base -> numbers in use
-    std::map<std::string, std::size_t> FFirstFree;         // base -> no lower number is free
+    // Base -> the number last given. No number is given back before Clear,
+    // so the next one is always the lowest free one.
+    std::map<std::string, std::uint32_t> FLastNumber;
 };
 
 } // namespace qm

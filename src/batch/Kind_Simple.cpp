@@ -82,13 +82,13 @@ std::vector<std::string> ReadTexts(int fd, const std::string& name) {
 }
 
 // With --csv: the Text cell of each row, in row order (the rows without a
-// value are no rows here).
+// value are no rows here). The rows themselves are refused past the most a
+// report holds (TCsvRows), each being one label here.
 std::vector<std::string> CsvTexts(const TBatchRequest& req) {
     std::vector<std::string> texts;
     ForEachRow(req, [&texts](TFieldValues& cells) {
         for (auto& [name, text] : cells) {
             CheckText(text, "give each line a row of its own");
-            if (texts.size() >= TfrxReport::kMaxPages) throw EReportError(TooManyLabels());
             texts.push_back(std::move(text));
         }
         return true;

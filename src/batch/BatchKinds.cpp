@@ -1,7 +1,6 @@
 #include "batch/BatchKinds.h"
 
 #include <iterator>
-#include <sstream>
 
 #include "batch/Printable.h"
 #include "report/Errors.h"
@@ -70,34 +69,6 @@ void CheckText(const std::string& text, const std::string& remedy) {
 std::string TooManyLabels() {
     return "More than " + std::to_string(TfrxReport::kMaxPages) + " labels: a job holds at most " +
            std::to_string(TfrxReport::kMaxPages) + " pages";
-}
-
-std::string KindHelp(const std::string& summary, const std::vector<std::pair<std::string, std::string>>& fields) {
-    // The summary is indented as one paragraph; after a blank line each field
-    // is a tag with its description beside it, continued under it, as
-    // help2man turns them into the manual page's tagged paragraphs.
-    constexpr std::size_t kIndent = 2, kTagWidth = 20, kWidth = 80;
-    std::string help;
-    std::istringstream lines(summary);
-    for (std::string line; std::getline(lines, line);) help += std::string(kIndent, ' ') + line + "\n";
-    if (!fields.empty()) help += "\n";
-    for (const auto& [tag, desc] : fields) {
-        std::string line = std::string(kIndent, ' ') + tag;
-        line += std::string(line.size() + 2 <= kIndent + kTagWidth ? kIndent + kTagWidth - line.size() : 2, ' ');
-        const std::size_t column = line.size();
-        std::istringstream words(desc);
-        bool first = true;
-        for (std::string word; words >> word; first = false) {
-            if (!first && line.size() + 1 + word.size() > kWidth) {
-                help += line + "\n";
-                line = std::string(column, ' ') + word;
-            } else {
-                line += (first ? "" : " ") + word;
-            }
-        }
-        help += line + "\n";
-    }
-    return help;
 }
 
 } // namespace qm

@@ -49,9 +49,15 @@ struct TBatchRequest {
     TBatchRows* Rows = nullptr;           // --csv: one job per row, all into one report
 };
 
+using THelpEntries = std::vector<std::pair<std::string, std::string>>;
+
 struct TBatchKind {
     std::string Name;   // "simple", "3m-drawer", ...
-    std::string Help;   // lines for --help: what the kind prints, its fields and what they take
+    // For --help, which alone lays them out: what the kind prints, in lines
+    // of up to 76 characters, then its fields, each a tag ("Name=...") and
+    // what it takes.
+    std::string Summary;
+    THelpEntries FieldHelp;
     // Runs the job into the report. Returns false when the entries are
     // refused (the message went through the UI seam's ShowMessage).
     // Throws qm::Exception (EConvertError, ...) for other failures.
@@ -81,9 +87,5 @@ void CheckText(const std::string& text, const std::string& remedy);
 
 // The refusal of a job with more labels than a report holds.
 std::string TooManyLabels();
-
-// The lines of --help under a kind's name: the summary (lines of up to 76
-// characters), then the fields, one "Name=...  what it takes" each.
-std::string KindHelp(const std::string& summary, const std::vector<std::pair<std::string, std::string>>& fields);
 
 } // namespace qm

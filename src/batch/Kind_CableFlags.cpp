@@ -96,12 +96,12 @@ TBatchKind Kind() {
     BindFields(b, start);
     return TBatchKind{
         "cable-flags",
-        KindHelp("Cable flags (9 mm), one per printed end, as the cable flags dialog's list.\n"
-                 "The fields describe one cable; a bare + adds it and starts the next one,\n"
-                 "which keeps the values given so far. The end of the arguments adds the\n"
-                 "last cable (a + at the very end adds nothing more). With --csv each row\n"
-                 "is one cable, from the fields of the command line and its own cells.",
-                 b.HelpEntries()),
+        "Cable flags (9 mm), one per printed end, as the cable flags dialog's list.\n"
+        "The fields describe one cable; a bare + adds it and starts the next one,\n"
+        "which keeps the values given so far. The end of the arguments adds the\n"
+        "last cable (a + at the very end adds nothing more). With --csv each row\n"
+        "is one cable, from the fields of the command line and its own cells.",
+        b.HelpEntries(),
         RunCableFlags,
         b.FieldNames(),
     };

@@ -30,10 +30,10 @@ bool RunReport(const TBatchRequest& req, TfrxReport& report) {
 
 const TBatchKindRegistrar kReport({
     "report",
-    KindHelp("A report saved from the preview (.qmreport) or written by --json, sent to\n"
-             "the output exactly as it was saved: report FILE OUTPUT, FILE - for stdin.\n"
-             "No fields.",
-             {}),
+    "A report saved from the preview (.qmreport) or written by --json, sent to\n"
+    "the output exactly as it was saved: report FILE OUTPUT, FILE - for stdin.\n"
+    "No fields.",
+    {},
     RunReport,
 });
 

@@ -114,12 +114,12 @@ bool RunSimple(const TBatchRequest& req, TfrxReport& report) {
 
 const TBatchKindRegistrar kSimple({
     "simple",
-    KindHelp("Free texts, one label each: as arguments, or one per line on stdin when\n"
-             "none are given (lines end at LF, CR LF, CR, U+2028 or U+2029; an empty line\n"
-             "prints no label; a line holds at most 64 KiB). No fields.",
-             {{"--size 9mm", "9 mm tape, 16 pt (the default)"},
-              {"--size 12mm", "12 mm tape, 30 pt"},
-              {"Text", "with --csv, the column of the texts, one label per row"}}),
+    "Free texts, one label each: as arguments, or one per line on stdin when\n"
+    "none are given (lines end at LF, CR LF, CR, U+2028 or U+2029; an empty line\n"
+    "prints no label; a line holds at most 64 KiB). No fields.",
+    {{"--size 9mm", "9 mm tape, 16 pt (the default)"},
+     {"--size 12mm", "12 mm tape, 30 pt"},
+     {"Text", "with --csv, the column of the texts, one label per row"}},
     RunSimple,
     {"Text"},
 });

@@ -18,8 +18,7 @@
 
 namespace qm {
 
-// summary: what the kind prints, in lines of up to 76 characters; they are
-// indented under the kind's name in --help, followed by its fields.
+// summary: what the kind prints, for --help (TBatchKind::Summary).
 // build takes the record, or the controls for a kind whose labels are built
 // from the controls as they stand.
 // entries (optional) binds the dialog's own entries that the record does not
@@ -90,7 +89,7 @@ TBatchKind RecordBatchKind(std::string name, const std::string& summary, void (*
         });
     };
     std::vector<std::string> columns = fields.FieldNames();
-    return TBatchKind{std::move(name), KindHelp(summary, fields.HelpEntries()), std::move(run), std::move(columns)};
+    return TBatchKind{std::move(name), summary, fields.HelpEntries(), std::move(run), std::move(columns)};
 }
 
 } // namespace qm

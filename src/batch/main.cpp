@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,36 @@ void PrintOptions(bool outputs) {
     }
 }
 
+// The lines under a kind's name: its summary, then its fields, one
+// "Name=...  what it takes" each.
+std::string KindHelp(const std::string& summary, const THelpEntries& fields) {
+    // The summary is indented as one paragraph; after a blank line each field
+    // is a tag with its description beside it, continued under it, as
+    // help2man turns them into the manual page's tagged paragraphs.
+    constexpr std::size_t kIndent = 2, kTagWidth = 20, kWidth = 80;
+    std::string help;
+    std::istringstream lines(summary);
+    for (std::string line; std::getline(lines, line);) help += std::string(kIndent, ' ') + line + "\n";
+    if (!fields.empty()) help += "\n";
+    for (const auto& [tag, desc] : fields) {
+        std::string line = std::string(kIndent, ' ') + tag;
+        line += std::string(line.size() + 2 <= kIndent + kTagWidth ? kIndent + kTagWidth - line.size() : 2, ' ');
+        const std::size_t column = line.size();
+        std::istringstream words(desc);
+        bool first = true;
+        for (std::string word; words >> word; first = false) {
+            if (!first && line.size() + 1 + word.size() > kWidth) {
+                help += line + "\n";
+                line = std::string(column, ' ') + word;
+            } else {
+                line += (first ? "" : " ") + word;
+            }
+        }
+        help += line + "\n";
+    }
+    return help;
+}
+
 void PrintHelp() {
     std::printf(
         "Usage: %s KIND [Field=Value ...] [TEXT ...] OUTPUT [OPTIONS]\n"
@@ -196,7 +227,8 @@ void PrintHelp() {
         "\n"
         "Kinds, each with its fields (Field=Value arguments, or columns with --csv):\n",
         TCsvRows::kMaxCellBytes / 1024, TfrxReport::kMaxPages);
-    for (const TBatchKind* k : SortedKinds()) std::printf("\n%s:\n%s", k->Name.c_str(), k->Help.c_str());
+    for (const TBatchKind* k : SortedKinds())
+        std::printf("\n%s:\n%s", k->Name.c_str(), KindHelp(k->Summary, k->FieldHelp).c_str());
 }
 
 bool IsFieldArg(const std::string& a) {

@@ -70,13 +70,6 @@ void TDialogForm::EndModal(int result) {
     response(result == mrOk ? Gtk::RESPONSE_OK : Gtk::RESPONSE_CANCEL);
 }
 
-void TDialogForm::NoDefaultButton() {
-    auto& ok = Get<Gtk::Button>("btn_Ok");
-    unset_default();
-    ok.set_can_default(false);
-    ok.set_receives_default(false);
-}
-
 void TDialogForm::KeepOpenOnEscape() {
     // Escape is bound to the dialog's "close" signal, whose own handler ends
     // the dialog; stopping the emission keeps it open.

@@ -56,8 +56,6 @@ public:
     int RunModal();
     void EndModal(int result);
 
-    // OK is not the default button: Enter in an entry presses nothing.
-    void NoDefaultButton();
     // Escape does not cancel the dialog; the close box still does.
     void KeepOpenOnEscape();
     // Tab walks the named container's controls in this order rather than in

@@ -40,7 +40,7 @@ TCable_Flags::TCable_Flags(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>
     // The caption stands left of the box.
     chbx_PrintBothSides.set_direction(Gtk::TEXT_DIR_RTL);
     chbx_PrintBothSides.set_halign(Gtk::ALIGN_END);
-    NoDefaultButton();
+    SetOkDefault(false);
     KeepOpenOnEscape();
     // The fields, then OK and Cancel at the right, then the list buttons
     // under the fields, then the list.

@@ -169,7 +169,7 @@ std::uint8_t TUpdater::FetchVersionInfo() {
 
     // Whatever stands there goes, a link included, without being followed;
     // the file is then made anew, so nothing planted there is written through.
-    if (unlink(path.c_str()) != 0 && errno != ENOENT && !(errno == EISDIR && rmdir(path.c_str()) == 0))
+    if (!RemoveAt(AT_FDCWD, path))
         return result;
     TFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.Fd < 0)

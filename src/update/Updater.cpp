@@ -269,7 +269,7 @@ bool TUpdater::DownloadNewSetup() {
     RemoveAt(FUpdateDir, name);
     RemoveAt(FUpdateDir, name + ".part");
 
-    DownloadArchive();  // shows its own error
+    DownloadArchive();
 
     struct stat st {};
     if (fstatat(FUpdateDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
@@ -285,8 +285,9 @@ bool TUpdater::DownloadNewSetup() {
 }
 
 // The archive is received as "<name>.part" and hashed while it is written;
-// only a complete 200 body is renamed to the archive's name.
-bool TUpdater::DownloadArchive() {
+// only a complete 200 body is renamed to the archive's name. A failure is
+// shown here, and the caller then finds no archive.
+void TUpdater::DownloadArchive() {
     const std::string& name = FState.RemoteFileName;
     const std::string part = name + ".part";
     const std::string partPath = FState.LocalSetupPath + ".part";
@@ -309,12 +310,10 @@ bool TUpdater::DownloadArchive() {
         if (renameat(FUpdateDir, part.c_str(), FUpdateDir, name.c_str()) != 0)
             throw Exception(ErrnoText("Cannot rename " + partPath, errno));
         FLocalChecksum = sha.Hex();
-        return true;
     } catch (const std::exception& e) {
         fd.Close();
         unlinkat(FUpdateDir, part.c_str(), 0);
         FHost.ShowMessage(e.what());
-        return false;
     } catch (...) {
         fd.Close();
         unlinkat(FUpdateDir, part.c_str(), 0);

@@ -111,7 +111,7 @@ private:
     std::string FLocalChecksum;
 
     bool OpenUpdateFolder();
-    bool DownloadArchive();
+    void DownloadArchive();
 };
 
 } // namespace qm::update

@@ -109,26 +109,44 @@ bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
                                                   std::tolower(static_cast<unsigned char>(b)); });
 }
 
+// Cancel and the accept button, the latter the default; opened in the
+// working folder.
+void SetUpChooser(Gtk::FileChooserDialog& dialog, const std::string& accept) {
+    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+    dialog.add_button(accept, Gtk::RESPONSE_ACCEPT);
+    dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
+    dialog.set_current_folder(Glib::get_current_dir());
+}
+
+// The file (or folder) chosen, or "" when cancelled; the chooser is hidden
+// once it was answered.
+std::string RunChooser(Gtk::FileChooserDialog& dialog) {
+    if (dialog.run() != Gtk::RESPONSE_ACCEPT) return "";
+    std::string path = dialog.get_filename();
+    dialog.hide();
+    return path;
+}
+
+// The files whose names end in ext, in either case.
+Glib::RefPtr<Gtk::FileFilter> ExtensionFilter(const std::string& name, const std::string& ext) {
+    auto filter = Gtk::FileFilter::create();
+    filter->set_name(name);
+    filter->add_pattern("*" + ext);
+    filter->add_pattern("*" + Glib::ustring(ext).uppercase());
+    return filter;
+}
+
 // A save chooser opened in the working folder: the file chosen, or "" when
 // cancelled. A name typed without the extension gets it, with the question
 // the chooser asked for the name as typed asked again for this one.
 std::string AskSaveName(Gtk::Window& parent, const std::string& title, const std::string& accept,
                         const std::string& name, const std::string& filterName, const std::string& ext) {
     Gtk::FileChooserDialog dialog(parent, title, Gtk::FILE_CHOOSER_ACTION_SAVE);
-    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
-    dialog.add_button(accept, Gtk::RESPONSE_ACCEPT);
-    dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
+    SetUpChooser(dialog, accept);
     dialog.set_do_overwrite_confirmation(true);
-    dialog.set_current_folder(Glib::get_current_dir());
     dialog.set_current_name(name);
-    auto filter = Gtk::FileFilter::create();
-    filter->set_name(filterName);
-    filter->add_pattern("*" + ext);
-    filter->add_pattern("*" + Glib::ustring(ext).uppercase());
-    dialog.add_filter(filter);
-    if (dialog.run() != Gtk::RESPONSE_ACCEPT) return "";
-    std::string path = dialog.get_filename();
-    dialog.hide();
+    dialog.add_filter(ExtensionFilter(filterName, ext));
+    std::string path = RunChooser(dialog);
     if (path.empty()) return "";
     if (!EndsWithNoCase(path, ext)) {
         path += ext;
@@ -719,16 +737,11 @@ void TPreviewWindow::btn_ExportPdfClick() {
 
 void TPreviewWindow::btn_ExportPngClick() {
     Gtk::FileChooserDialog dialog(*this, "Export PNG images to folder", Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER);
-    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
-    dialog.add_button("_Export", Gtk::RESPONSE_ACCEPT);
-    dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
     // In the working folder, which is then the chosen one: Export writes
     // there at once, and a path typed there (starting with "/" or "~") is
     // taken with Enter.
-    dialog.set_current_folder(Glib::get_current_dir());
-    if (dialog.run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string dir = dialog.get_filename();
-    dialog.hide();
+    SetUpChooser(dialog, "_Export");
+    const std::string dir = RunChooser(dialog);
     if (dir.empty()) return;
     // The export replaces these, and removes those of an earlier, longer run.
     const std::size_t existing = PngExportsIn(dir, kPngPrefix).size();
@@ -791,23 +804,15 @@ std::string TPreviewWindow::ExportQuick() {
 
 void TPreviewWindow::btn_LoadClick() {
     Gtk::FileChooserDialog dialog(*this, "Open report", Gtk::FILE_CHOOSER_ACTION_OPEN);
-    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
-    dialog.add_button("_Open", Gtk::RESPONSE_ACCEPT);
-    dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
-    dialog.set_current_folder(Glib::get_current_dir());
-    auto reports = Gtk::FileFilter::create();
-    reports->set_name("Quillmark reports");
-    reports->add_pattern(std::string("*") + kReportFileExtension);
-    reports->add_pattern("*" + Glib::ustring(kReportFileExtension).uppercase());
+    SetUpChooser(dialog, "_Open");
+    auto reports = ExtensionFilter("Quillmark reports", kReportFileExtension);
     reports->add_pattern("*.json");
     dialog.add_filter(reports);
     auto all = Gtk::FileFilter::create();
     all->set_name("All files");
     all->add_pattern("*");
     dialog.add_filter(all);
-    if (dialog.run() != Gtk::RESPONSE_ACCEPT) return;
-    const std::string path = dialog.get_filename();
-    dialog.hide();
+    const std::string path = RunChooser(dialog);
     if (!path.empty()) OpenFrom(path);
 }
 

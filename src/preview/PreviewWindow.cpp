@@ -109,6 +109,19 @@ bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
                                                   std::tolower(static_cast<unsigned char>(b)); });
 }
 
+// Runs a step on a file; a fault is named in a message box and the preview
+// goes on as it was. True when the step succeeded.
+template <class TStep>
+bool Reported(TStep&& step) {
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        Ui().ShowMessage(e.what());
+        return false;
+    }
+}
+
 // Cancel and the accept button, the latter the default; opened in the
 // working folder.
 void SetUpChooser(Gtk::FileChooserDialog& dialog, const std::string& accept) {
@@ -711,23 +724,11 @@ void TPreviewWindow::OnOutlineSelection() {
 // ---------------------------------------------------------------- export and print
 
 bool TPreviewWindow::ExportPdfTo(const std::string& path) {
-    try {
-        ExportPdf(FReport, path);
-        return true;
-    } catch (const std::exception& e) {
-        Ui().ShowMessage(e.what());
-        return false;
-    }
+    return Reported([&] { ExportPdf(FReport, path); });
 }
 
 bool TPreviewWindow::ExportPngTo(const std::string& dir) {
-    try {
-        ExportPng(FReport, dir, kPngDpi, kPngPrefix);
-        return true;
-    } catch (const std::exception& e) {
-        Ui().ShowMessage(e.what());
-        return false;
-    }
+    return Reported([&] { ExportPng(FReport, dir, kPngDpi, kPngPrefix); });
 }
 
 void TPreviewWindow::btn_ExportPdfClick() {
@@ -767,39 +768,28 @@ std::string TPreviewWindow::DocumentsFolder() {
 }
 
 bool TPreviewWindow::OpenFrom(const std::string& path) {
-    try {
-        LoadReport(path, FReport);   // keeps the report as it was when it fails
-    } catch (const std::exception& e) {
-        Ui().ShowMessage(e.what());
-        return false;
-    }
+    // LoadReport keeps the report as it was when it fails.
+    if (!Reported([&] { LoadReport(path, FReport); })) return false;
     ReportReplaced();
     return true;
 }
 
 bool TPreviewWindow::SaveTo(const std::string& path) {
-    try {
-        SaveReport(FReport, path);
-        return true;
-    } catch (const std::exception& e) {
-        Ui().ShowMessage(e.what());
-        return false;
-    }
+    return Reported([&] { SaveReport(FReport, path); });
 }
 
 std::string TPreviewWindow::ExportQuick() {
     if (PageCount() == 0) return "";
-    try {
+    std::string path;
+    Reported([&] {
         const std::string dir = DocumentsFolder();
         if (g_mkdir_with_parents(dir.c_str(), 0777) != 0)
             throw EReportError("Cannot create the folder \"" + dir + "\": " + std::strerror(errno));
-        const std::string path = ExportPdfUnique(FReport, dir, ReportFileStem(FReport));
-        Ui().ShowMessage("The labels were exported to \"" + path + "\".");
-        return path;
-    } catch (const std::exception& e) {
-        Ui().ShowMessage(e.what());
-        return "";
-    }
+        const std::string written = ExportPdfUnique(FReport, dir, ReportFileStem(FReport));
+        Ui().ShowMessage("The labels were exported to \"" + written + "\".");
+        path = written;
+    });
+    return path;
 }
 
 void TPreviewWindow::btn_LoadClick() {

@@ -814,11 +814,6 @@ void TPreviewWindow::btn_SaveClick() {
 }
 
 void TPreviewWindow::ReportReplaced() {
-    FHits.clear();
-    FSearch.set_text("");
-    FFindStatus.set_text("");
-    FSearch.get_style_context()->remove_class("error");
-    FCanvas.SetHighlight("");
     FSyncing = true;
     FOutlineStore->clear();
     FOutlineBuilt = false;
@@ -826,9 +821,12 @@ void TPreviewWindow::ReportReplaced() {
     if (OutlineShown()) BuildOutline();
     FCurrent = 0;
     FCanvas.Relayout();
+    // No search: no hits, no highlight, no status (and the toolbar's state
+    // also for a report without pages, which SetCurrent leaves alone).
+    FSearch.set_text("");
+    Find("");
     if (FFit != TFit::None) ApplyFit();
     SetCurrent(0, true);
-    UpdateState();
 }
 
 // ---------------------------------------------------------------- keyboard

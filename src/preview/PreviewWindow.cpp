@@ -192,7 +192,6 @@ struct TPreviewWindow::TPrinterProbe {
         auto* probe = static_cast<TPrinterProbe*>(data);
         if (TPreviewWindow* w = probe->Owner) {
             w->FPrinterProbe = nullptr;
-            w->FPrinterCheckDone = true;
             if (!probe->Found) w->FPrinterBar.show();
         }
         delete probe;

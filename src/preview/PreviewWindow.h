@@ -113,7 +113,7 @@ public:
     // When the preview opens it asks the print system for its printers; with
     // none set up a bar above the pages says so, how to add one, and that
     // export and Print to File still work.
-    bool PrinterCheckDone() const { return FPrinterCheckDone; }
+    bool PrinterCheckDone() const { return FPrinterProbe == nullptr; }
     bool NoPrinterNoticeShown() const { return FPrinterBar.get_visible(); }
     std::string NoPrinterNoticeText() const { return FPrinterNotice.get_text(); }
     static const char* const kNoPrinterText;
@@ -193,7 +193,6 @@ private:
     Gtk::Label FPrinterNotice;
     struct TPrinterProbe;
     TPrinterProbe* FPrinterProbe = nullptr;   // while the print system is being asked
-    bool FPrinterCheckDone = false;
 
     Gtk::Paned FPaned{Gtk::ORIENTATION_HORIZONTAL};
     Gtk::ScrolledWindow FOutlineScroll;

@@ -27,6 +27,7 @@
 #include "report/ReportFile.h"
 #include "report/ReportModel.h"
 #include "report/Seam.h"
+#include "report/TextMeasure.h"
 
 namespace qm {
 
@@ -53,33 +54,26 @@ const TOutlineColumns& OutlineColumns() {
 }
 
 // Text folded for a case-insensitive comparison, the way the page renderer
-// folds it for its highlight; cell texts that are not valid UTF-8 are
-// repaired first so that folding never reads past them.
+// folds it for its highlight; cell texts (not checked when they are set) are
+// repaired as the renderer repairs them first, so that folding never reads
+// past them.
 std::string Fold(const std::string& text) {
-    gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
-    gchar* folded = g_utf8_casefold(valid, -1);
+    const std::string valid = SanitizeUtf8(text);
+    gchar* folded = g_utf8_casefold(valid.data(), static_cast<gssize>(valid.size()));
     std::string result(folded);
     g_free(folded);
-    g_free(valid);
     return result;
 }
 
-// Valid UTF-8 (cell texts are not checked when they are set).
-std::string ValidUtf8(const std::string& text) {
-    gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
-    std::string result(valid);
-    g_free(valid);
-    return result;
-}
-
-// A page's label text on one line: the cells' texts in order, line breaks
-// and runs of blanks made single blanks, joined by " / ".
+// A page's label text on one line: the cells' texts in order (repaired as
+// the renderer draws them), line breaks and runs of blanks made single
+// blanks, joined by " / ".
 std::string PageText(const TfrxReportPage& page) {
     std::string text;
     for (const auto& memo : page.Memos()) {
         std::string cell;
         bool blank = false;
-        for (char c : ValidUtf8(memo->Text)) {
+        for (char c : SanitizeUtf8(memo->Text)) {
             const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
             if (space) {
                 blank = !cell.empty();

@@ -18,7 +18,9 @@ namespace qm {
 
 namespace {
 
-constexpr const char* kOpenKey = "qm-outlook-open";
+// The style class of an open page's header, which is also what its
+// accessible object reports as expanded.
+constexpr const char* kOpenClass = "open";
 constexpr const char* kCaptionTipKey = "qm-caption-tooltip";
 constexpr const char* kCaptionWatchKey = "qm-caption-watch";
 
@@ -28,7 +30,8 @@ AtkStateSet* HeaderRefStateSet(AtkObject* accessible) {
     AtkStateSet* states = ATK_OBJECT_CLASS(qm_outlook_header_accessible_parent_class)->ref_state_set(accessible);
     if (GtkWidget* w = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible))) {
         atk_state_set_add_state(states, ATK_STATE_EXPANDABLE);
-        if (g_object_get_data(G_OBJECT(w), kOpenKey)) atk_state_set_add_state(states, ATK_STATE_EXPANDED);
+        if (gtk_style_context_has_class(gtk_widget_get_style_context(w), kOpenClass))
+            atk_state_set_add_state(states, ATK_STATE_EXPANDED);
     }
     return states;
 }
@@ -149,10 +152,9 @@ void TOutlookBar::SetActivePage(int index) {
         FPages[i].Content->set_visible(open);
         FPages[i].Content->set_vexpand(open);
         Gtk::Button& header = *FPages[i].Header;
-        const bool was = header.get_data(kOpenKey) != nullptr;
-        header.set_data(kOpenKey, open ? GINT_TO_POINTER(1) : nullptr);
-        if (open) header.get_style_context()->add_class("open");
-        else header.get_style_context()->remove_class("open");
+        const bool was = header.get_style_context()->has_class(kOpenClass);
+        if (open) header.get_style_context()->add_class(kOpenClass);
+        else header.get_style_context()->remove_class(kOpenClass);
         if (was != open) atk_object_notify_state_change(header.get_accessible()->gobj(), ATK_STATE_EXPANDED, open);
     }
 }

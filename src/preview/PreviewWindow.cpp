@@ -96,6 +96,21 @@ std::string PageSizeText(const TfrxReportPage& page) {
     return text;
 }
 
+// The outline's row and its tooltip, of a page whose label text (PageText)
+// and size (PageSizeText) are already known.
+std::string OutlineEntryOf(std::size_t page, std::string text, const std::string& size) {
+    if (text.empty()) return "Page " + std::to_string(page + 1) + " · " + size;
+    if (g_utf8_strlen(text.c_str(), -1) > static_cast<glong>(TPreviewWindow::kOutlineTextChars)) {
+        const char* cut = g_utf8_offset_to_pointer(text.c_str(), TPreviewWindow::kOutlineTextChars - 1);
+        text = text.substr(0, static_cast<std::size_t>(cut - text.c_str())) + "…";
+    }
+    return text + " · " + size;
+}
+
+std::string OutlineTooltipOf(std::size_t page, const std::string& text, const std::string& size) {
+    return "Page " + std::to_string(page + 1) + " (" + size + ")" + (text.empty() ? "" : ": " + text);
+}
+
 bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
     if (s.size() < suffix.size()) return false;
     return std::equal(suffix.rbegin(), suffix.rend(), s.rbegin(),
@@ -653,19 +668,12 @@ void TPreviewWindow::OnSearchChanged() { Find(FSearch.get_text()); }
 
 std::string TPreviewWindow::OutlineEntry(const TfrxReport& report, std::size_t page) {
     const TfrxReportPage& p = report.Page(page);
-    std::string text = PageText(p);
-    if (text.empty()) return "Page " + std::to_string(page + 1) + " · " + PageSizeText(p);
-    if (g_utf8_strlen(text.c_str(), -1) > static_cast<glong>(kOutlineTextChars)) {
-        const char* cut = g_utf8_offset_to_pointer(text.c_str(), kOutlineTextChars - 1);
-        text = text.substr(0, static_cast<std::size_t>(cut - text.c_str())) + "…";
-    }
-    return text + " · " + PageSizeText(p);
+    return OutlineEntryOf(page, PageText(p), PageSizeText(p));
 }
 
 std::string TPreviewWindow::OutlineTooltip(const TfrxReport& report, std::size_t page) {
     const TfrxReportPage& p = report.Page(page);
-    const std::string text = PageText(p);
-    return "Page " + std::to_string(page + 1) + " (" + PageSizeText(p) + ")" + (text.empty() ? "" : ": " + text);
+    return OutlineTooltipOf(page, PageText(p), PageSizeText(p));
 }
 
 std::vector<std::string> TPreviewWindow::OutlineEntries() const {
@@ -684,8 +692,11 @@ void TPreviewWindow::BuildOutline() {
         auto row = *FOutlineStore->append();
         row[OutlineColumns().Index] = static_cast<unsigned>(i);
         row[OutlineColumns().Number] = std::to_string(i + 1);
-        row[OutlineColumns().Text] = OutlineEntry(FReport, i);
-        row[OutlineColumns().Tooltip] = Glib::Markup::escape_text(OutlineTooltip(FReport, i));
+        // The page's text and size once for both.
+        const TfrxReportPage& p = FReport.Page(i);
+        const std::string text = PageText(p), size = PageSizeText(p);
+        row[OutlineColumns().Text] = OutlineEntryOf(i, text, size);
+        row[OutlineColumns().Tooltip] = Glib::Markup::escape_text(OutlineTooltipOf(i, text, size));
     }
     FOutline.set_model(FOutlineStore);
     FSyncing = false;

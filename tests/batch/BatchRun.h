@@ -13,9 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "support/TempDir.h"
 
 extern char** environ;
 
@@ -28,30 +29,13 @@ struct TResult {
     std::string Out, Err;
 };
 
-inline std::string ReadFile(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "qm-batch-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        FPath = tmpl;
-    }
-    ~TempDir() { std::error_code ec; fs::remove_all(FPath, ec); }
-    const fs::path& Path() const { return FPath; }
-private:
-    fs::path FPath;
-};
+using qm::test::ReadAll;
+using qm::test::TTempDir;
 
 // Runs a program with stdin read from a path (a file, a device, a folder);
 // stdout and stderr are kept.
 inline TResult SpawnFrom(const std::vector<std::string>& argv, const fs::path& inPath) {
-    TempDir io;
+    TTempDir io;
     const fs::path outPath = io.Path() / "out", errPath = io.Path() / "err";
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
@@ -69,14 +53,14 @@ inline TResult SpawnFrom(const std::vector<std::string>& argv, const fs::path& i
     int status = 0;
     waitpid(pid, &status, 0);
     r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.Out = ReadFile(outPath);
-    r.Err = ReadFile(errPath);
+    r.Out = ReadAll(outPath);
+    r.Err = ReadAll(errPath);
     return r;
 }
 
 // Runs a program with stdin from the given bytes; stdout and stderr are kept.
 inline TResult Spawn(const std::vector<std::string>& argv, const std::string& in = "") {
-    TempDir io;
+    TTempDir io;
     const fs::path inPath = io.Path() / "in";
     std::ofstream(inPath, std::ios::binary) << in;
     return SpawnFrom(argv, inPath);
@@ -90,7 +74,7 @@ inline TResult Batch(std::vector<std::string> args, const std::string& in = "") 
 // The JSON read by python3's own parser and written out as one "path=value"
 // line per leaf, in document order: strings as JSON, numbers as written.
 inline std::vector<std::string> FlattenJson(const std::string& json) {
-    TempDir d;
+    TTempDir d;
     const fs::path file = d.Path() / "doc.json";
     std::ofstream(file, std::ios::binary) << json;
     const char* script =

@@ -230,11 +230,11 @@ using qm::test::TPdfInfo;
 TEST(SimplePdf, OnePagePerLabelAtTheLabelsSize) {
     struct Case { std::string Size; double HeightMm; } cases[] = {{"9mm", 9}, {"12mm", 12}};
     for (const Case& c : cases) {
-        TempDir d;
+        TTempDir d;
         const fs::path pdf = d.Path() / "labels.pdf";
         const TResult r = Batch({"simple", "--size", c.Size, "--pdf", pdf.string()}, "CBG-KBTX\nOFSO 0001\nX\n");
         ASSERT_EQ(r.Code, 0) << r.Err;
-        EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");
+        EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
         const TPdfInfo info = PdfInfo(pdf.string());
         EXPECT_EQ(info.Pages, 3);
         ASSERT_EQ(info.Sizes.size(), 3u);
@@ -252,12 +252,12 @@ TEST(SimplePdf, OnePagePerLabelAtTheLabelsSize) {
 }
 
 TEST(SimplePng, OneFilePerLabelInAFolderMadeOnDemand) {
-    TempDir d;
+    TTempDir d;
     const fs::path dir = d.Path() / "new" / "pngs";
     const TResult r = Batch({"simple", "--png", dir.string(), "A", "B", "C"});
     ASSERT_EQ(r.Code, 0) << r.Err;
     for (const char* name : {"label-0001.png", "label-0002.png", "label-0003.png"})
-        EXPECT_EQ(ReadFile(dir / name).substr(0, 8), "\x89PNG\r\n\x1a\n") << name;
+        EXPECT_EQ(ReadAll(dir / name).substr(0, 8), "\x89PNG\r\n\x1a\n") << name;
     EXPECT_FALSE(fs::exists(dir / "label-0004.png"));
 }
 
@@ -271,7 +271,7 @@ TEST(SimpleBadInput, OddTextsMakeAValidPdf) {
         std::string(500, 'W'),                                    // very long (2.7 m)
         "[Page#] [Date] {x}",                                     // looks like an expression
     };
-    TempDir d;
+    TTempDir d;
     const fs::path pdf = d.Path() / "odd.pdf";
     std::vector<std::string> args = {"simple", "--pdf", pdf.string(), "--"};
     args.insert(args.end(), texts.begin(), texts.end());

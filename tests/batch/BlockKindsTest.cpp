@@ -136,7 +136,7 @@ TEST(BlockKinds, JsonPagesAreA4WithTheStripGeometry) {
 // A4 pages, each strip's texts on its own page, "&" printed as it stands,
 // both faces embedded.
 TEST(BlockKinds, PdfPagesHoldEachStripsTextsOnItsPage) {
-    TempDir dir;
+    TTempDir dir;
     const std::string pdf = (dir.Path() / "strips.pdf").string();
     const TResult r = Batch(With(kFourPages, {"--pdf", pdf}));
     ASSERT_EQ(r.Code, 0) << r.Err;
@@ -172,10 +172,10 @@ TEST(BlockKinds, PdfPagesHoldEachStripsTextsOnItsPage) {
 }
 
 TEST(BlockKinds, PngPagesAreA4At300Dpi) {
-    TempDir dir;
+    TTempDir dir;
     const TResult r = Batch({"martis-subs", "Node=N", "MdfPos=M", "--png", dir.Path().string()});
     ASSERT_EQ(r.Code, 0) << r.Err;
-    const std::string png = ReadFile(dir.Path() / "label-0001.png");
+    const std::string png = ReadAll(dir.Path() / "label-0001.png");
     ASSERT_GT(png.size(), 24u);
     auto be32 = [&](std::size_t at) {
         return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |

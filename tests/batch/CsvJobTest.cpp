@@ -36,7 +36,7 @@ public:
     std::string Named() const { return "\"" + Path() + "\""; }
 
 private:
-    TempDir FDir;
+    TTempDir FDir;
     fs::path FPath;
 };
 
@@ -49,7 +49,7 @@ TResult RunCsv(const std::string& csv, std::vector<std::string> args) {
 // The pages of a --json run, each as python3 writes the page's JSON back:
 // two runs made the same labels when these are equal.
 std::vector<std::string> Pages(const TResult& r) {
-    TempDir d;
+    TTempDir d;
     const fs::path file = d.Path() / "doc.json";
     std::ofstream(file, std::ios::binary) << r.Out;
     const TResult p = Spawn({"python3", "-c",
@@ -97,7 +97,7 @@ TEST(CsvJob, ASpreadsheetsRowsAreTheJobsOfTheirCellsInRowOrder) {
     EXPECT_EQ(pages.size(), 12u);
 
     // The same report as a PDF, page for page.
-    TempDir d;
+    TTempDir d;
     const fs::path pdf = d.Path() / "drawers.pdf";
     const TResult p = Bounded({"3m-drawer", "--pdf", pdf.string(), "--csv", csv});
     ASSERT_EQ(p.Code, 0) << p.Err;
@@ -179,7 +179,7 @@ TEST(CsvJob, ARefusedRowStopsTheJobBeforeAnythingIsWritten) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         const int code = c.Err.starts_with("row ") ? 2 : 1;
-        TempDir d;
+        TTempDir d;
         const fs::path pdf = d.Path() / "labels.pdf", png = d.Path() / "png";
         std::ofstream(pdf) << "the earlier job";
         for (const std::vector<std::string>& output :
@@ -191,7 +191,7 @@ TEST(CsvJob, ARefusedRowStopsTheJobBeforeAnythingIsWritten) {
             EXPECT_EQ(r.Err, c.Err) << output[0];
             EXPECT_EQ(r.Out, "") << output[0];
         }
-        EXPECT_EQ(ReadFile(pdf), "the earlier job");
+        EXPECT_EQ(ReadAll(pdf), "the earlier job");
         EXPECT_FALSE(fs::exists(png));
     }
 }
@@ -240,7 +240,7 @@ TEST(CsvJob, MalformedFilesAreRefusedWithTheLine) {
 }
 
 TEST(CsvJob, BadInputIsRefusedCleanly) {
-    TempDir d;
+    TTempDir d;
     const fs::path big = d.Path() / "big.csv", open = d.Path() / "open.csv", over = d.Path() / "over.csv";
     {
         std::ofstream f(big, std::ios::binary);

@@ -23,7 +23,7 @@ TResult InPrivateMounts(const fs::path& dir, const std::string& script) {
 }
 
 TEST(ExportTargets, DevicesAreWrittenInPlaceAndAFullDiskKeepsTheOldFiles) {
-    TempDir probeDir;
+    TTempDir probeDir;
     const TResult probe = Spawn({kDevices, probeDir.Path().string(), "64k", "true"});
     if (probe.Code != 0)
         GTEST_SKIP() << "cannot make a private mount namespace with device nodes here (needs root: unshare -m, "
@@ -66,7 +66,7 @@ TEST(ExportTargets, DevicesAreWrittenInPlaceAndAFullDiskKeepsTheOldFiles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
-        TempDir dir;
+        TTempDir dir;
         const TResult r = InPrivateMounts(dir.Path(), c.Script);
         std::string want = c.Out;
         for (std::size_t at; (at = want.find("<dir>")) != std::string::npos;) want.replace(at, 5, dir.Path().string());
@@ -78,7 +78,7 @@ TEST(ExportTargets, DevicesAreWrittenInPlaceAndAFullDiskKeepsTheOldFiles) {
 TEST(ExportTargets, StdoutTakesThePdf) {
     // stdout is a regular file here, as with "> labels.pdf". The link stands
     // for /dev/stdout, which a faulty build would replace for the whole machine.
-    TempDir d;
+    TTempDir d;
     const fs::path link = d.Path() / "stdout";
     fs::create_symlink("/proc/self/fd/1", link);
     for (const std::string& target : {std::string("-"), link.string()}) {

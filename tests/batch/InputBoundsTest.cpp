@@ -47,7 +47,7 @@ void ExpectNoRawControls(const std::string& err) {
 }
 
 TEST(InputBounds, HugeEndlessOrBrokenInputIsRefusedInBoundedTimeAndMemory) {
-    TempDir d;
+    TTempDir d;
     const fs::path hugeLine = d.Path() / "huge", in = d.Path() / "in";
     {
         std::ofstream f(hugeLine, std::ios::binary);
@@ -108,7 +108,7 @@ TEST(InputBounds, HugeEndlessOrBrokenInputIsRefusedInBoundedTimeAndMemory) {
 }
 
 TEST(BatchOptions, MissingValuesAndControlCharactersAreReported) {
-    TempDir d;
+    TTempDir d;
     struct TCase {
         std::vector<std::string> Args;
         std::string Err;   // how the first line of stderr starts, after "quillmark-batch: "

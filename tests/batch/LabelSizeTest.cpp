@@ -38,7 +38,7 @@ TEST(LabelSize, IfcCableNumberTooWideForItsCellIsPrintedSmallerOnOneLine) {
 
 TEST(LabelSize, ALabelOverFiveMetresIsRefusedWithItsLength) {
     const std::string huge(60000, 'M');   // 60,000 capitals at 16 pt: about 280 m
-    TempDir d;
+    TTempDir d;
     const fs::path pdf = d.Path() / "labels.pdf";
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"simple", "--pdf", pdf.string()}, std::vector<std::string>{"simple", "--json"}}) {

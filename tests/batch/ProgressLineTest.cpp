@@ -55,7 +55,7 @@ std::string Shown(const std::string& bytes) {
 }
 
 TEST(ProgressLine, ALongJobCountsOnATerminalAndWipesTheLine) {
-    TempDir d;
+    TTempDir d;
     const fs::path in = d.Path() / "in.txt", pdf = d.Path() / "labels.pdf";
     {
         std::ofstream f(in);
@@ -77,7 +77,7 @@ TEST(ProgressLine, ALongJobCountsOnATerminalAndWipesTheLine) {
 
 TEST(ProgressLine, MessagesNeverRunIntoTheLine) {
     // A question for every row, while the line counts the labels.
-    TempDir d;
+    TTempDir d;
     const fs::path in = d.Path() / "rows.csv";
     std::string want;
     {
@@ -95,7 +95,7 @@ TEST(ProgressLine, MessagesNeverRunIntoTheLine) {
 }
 
 TEST(ProgressLine, AShortJobShowsNothingAndMessagesStandAlone) {
-    TempDir d;
+    TTempDir d;
     const fs::path in = d.Path() / "rows.csv";
     std::ofstream(in) << "StacA,StacB,RemStac,Distance\nA,B,C,0\n";
     const TResult r = OnTerminal({"3m-drawer", "--json", "--yes", "--csv", "-"}, in);

@@ -62,7 +62,7 @@ TResult RunKind(const TKind& kind, const std::vector<std::string>& output) {
 TEST(BatchReport, AReportOfEveryKindGoesToEveryOutputAsTheKindSentIt) {
     const std::vector<TKind> kinds = KindsFromHelp();
     ASSERT_GE(kinds.size(), 10u);
-    TempDir dir;
+    TTempDir dir;
     int covered = 0;
     for (const TKind& kind : kinds) {
         if (kind.Name == "report") continue;
@@ -104,12 +104,12 @@ TEST(BatchReport, AReportOfEveryKindGoesToEveryOutputAsTheKindSentIt) {
 }
 
 TEST(BatchReport, WhatCannotBeReadIsAnErrorNamingTheFile) {
-    TempDir dir;
+    TTempDir dir;
     const std::string good = (dir.Path() / "good.qmreport").string();
     ASSERT_EQ(Batch({"simple", "--json", "RACK A01"}).Code, 0);
     std::ofstream(good, std::ios::binary) << Batch({"simple", "--json", "RACK A01"}).Out;
     const std::string cut = (dir.Path() / "cut.qmreport").string();
-    std::ofstream(cut, std::ios::binary) << ReadFile(good).substr(0, 100);
+    std::ofstream(cut, std::ios::binary) << ReadAll(good).substr(0, 100);
     const std::string missing = (dir.Path() / "missing.qmreport").string();
 
     struct TCase {

@@ -5,6 +5,7 @@
 #include "report/ReportExport.h"
 #include "report/ReportModel.h"
 #include "support/PdfInfo.h"
+#include "support/TempDir.h"
 #include "support/TestPages.h"
 
 #include <cairo.h>
@@ -19,7 +20,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,41 +29,12 @@ namespace fs = std::filesystem;
 namespace qm {
 namespace {
 
-class TTempDir {
-public:
-    TTempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "qm-export-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        FPath = tmpl;
-    }
-    ~TTempDir() {
-        std::error_code ec;
-        fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(FPath, ec);
-    }
-    std::string operator/(const std::string& name) const { return (FPath / name).string(); }
-    std::string Str() const { return FPath.string(); }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(FPath)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-private:
-    fs::path FPath;
-};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 using test::AddA4Page;
 using test::AddTapePage;
 using test::PdfPageSizes;
+using test::ReadAll;
 using test::RunCommand;
+using test::TTempDir;
 
 double Pt(double mm) { return mm * 72 / 25.4; }
 

@@ -21,6 +21,7 @@
 #include "report/PageRender.h"
 #include "report/ReportModel.h"
 #include "support/ScriptedSeam.h"
+#include "support/TempDir.h"
 
 namespace qm {
 namespace {
@@ -711,25 +712,12 @@ TEST(Preview, OddPagesAreShownWithoutTrouble) {
 
 // ---------------------------------------------------------------- export
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-bool StartsWith(const std::string& path, const std::string& magic) { return ReadFile(path).starts_with(magic); }
+bool StartsWith(const std::string& path, const std::string& magic) { return test::ReadAll(path).starts_with(magic); }
 
 // A shown preview of two labels, a scripted seam and an empty folder that is
 // removed with everything in it afterwards.
 class PreviewExport : public testing::Test {
 protected:
-    PreviewExport() {
-        char tmpl[] = "/tmp/qm-preview-XXXXXX";
-        dir = g_mkdtemp(tmpl);
-    }
-    ~PreviewExport() override {
-        for (const std::string& name : Glib::Dir(dir)) g_remove((dir + "/" + name).c_str());
-        g_rmdir(dir.c_str());
-    }
     static TfrxReport& TwoLabels(TfrxReport& r) {
         AddLabels(r, {"EXPORT 1", "EXPORT 2"});
         return r;
@@ -738,7 +726,8 @@ protected:
     TScriptedSeam ui;
     TShownPreview shown{TwoLabels(report)};
     TPreviewWindow& w = shown.Window;
-    std::string dir;
+    test::TTempDir tmp{"qm-preview"};
+    const std::string dir = tmp.Str();
 };
 
 TEST_F(PreviewExport, WritesFilesOrSaysWhyNotAndKeepsThePreview) {
@@ -812,7 +801,7 @@ TEST_F(PreviewExport, MenuAsksForTheTargetAndBeforeReplacingFiles) {
     choose("");
     w.btn_ExportPngClick();
     ASSERT_EQ(ui.Confirms.size(), 1u);
-    EXPECT_EQ(ReadFile(dir + "/label-0001.png"), "kept");
+    EXPECT_EQ(test::ReadAll(dir + "/label-0001.png"), "kept");
     // Yes replaces them.
     ui.Answers = {true};
     choose("");
@@ -891,8 +880,6 @@ TEST_F(PreviewExport, ChoosersStartInTheWorkingFolderAndTakeATypedTargetWithEnte
     EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
     EXPECT_TRUE(log.Messages.empty()) << log.Messages.front();
 
-    for (const std::string& name : Glib::Dir(dir + "/sub")) g_remove((dir + "/sub/" + name).c_str());
-    g_rmdir((dir + "/sub").c_str());
     g_chdir(before.c_str());
 }
 

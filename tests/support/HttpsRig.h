@@ -17,29 +17,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace qm::test {
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& content) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << content;
-    if (!f)
-        throw std::runtime_error("cannot write " + path);
-}
 
 // Lowercase hex SHA-256 of the bytes.
 inline std::string Sha256Hex(const std::string& bytes) {
@@ -69,26 +55,6 @@ inline std::string Sq(const std::string& s) {
     return out + "'";
 }
 
-// A fresh folder under the system's temporary folder, removed with the object.
-class TTempDir {
-public:
-    explicit TTempDir(const std::string& tag = "qm-test") {
-        std::string templ = (std::filesystem::temp_directory_path() / (tag + "-XXXXXX")).string();
-        if (!mkdtemp(templ.data()))
-            throw std::runtime_error("mkdtemp failed");
-        Path = templ;
-    }
-    ~TTempDir() {
-        std::error_code ec;
-        std::filesystem::permissions(Path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(Path, ec);
-    }
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
-    std::string operator/(const std::string& name) const { return Path + "/" + name; }
-    std::string Path;
-};
-
 // A manifest text.
 inline std::string Manifest(int revision, const std::string& fileName, const std::string& checksum,
                             int major = 1, int minor = 0, int build = 0, long long fileSize = 0) {
@@ -106,26 +72,26 @@ inline std::string Make7z(const std::vector<std::pair<std::string, std::string>>
     TTempDir work("qm-7z");
     std::string names;
     for (const auto& [name, content] : files) {
-        WriteFile(work / name, content);
+        WriteAll(work / name, content);
         if (executable)
             chmod((work / name).c_str(), 0755);
         names += " " + Sq(name);
     }
     const std::string out = work / "out.7z";
-    if (Shell("cd " + Sq(work.Path) + " && 7za a -t7z -bso0 -bsp0 out.7z" + names + " >/dev/null") != 0)
+    if (Shell("cd " + Sq(work.Str()) + " && 7za a -t7z -bso0 -bsp0 out.7z" + names + " >/dev/null") != 0)
         throw std::runtime_error("7za failed");
-    return ReadFile(out);
+    return ReadAll(out);
 }
 
 class THttpsRig {
 public:
     THttpsRig() {
-        Dir = FDir.Path;
+        Dir = FDir.Str();
         Www = Dir + "/www";
         std::filesystem::create_directories(Www);
         if (Shell(std::string(QM_FIXTURES) + "/https-rig.sh up " + Sq(Dir) + " >/dev/null") != 0)
-            throw std::runtime_error("the HTTPS rig did not start: " + ReadFile(Dir + "/server.log"));
-        std::istringstream env(ReadFile(Dir + "/rig.env"));
+            throw std::runtime_error("the HTTPS rig did not start: " + ReadAll(Dir + "/server.log"));
+        std::istringstream env(ReadAll(Dir + "/rig.env"));
         std::string line;
         while (std::getline(env, line)) {
             const auto eq = line.find('=');
@@ -147,7 +113,7 @@ public:
     std::string Url(const std::string& path) const { return Base() + path; }
 
     // A file the server hands out at urlPath.
-    void Put(const std::string& urlPath, const std::string& content) const { WriteFile(Www + urlPath, content); }
+    void Put(const std::string& urlPath, const std::string& content) const { WriteAll(Www + urlPath, content); }
     // A behaviour for urlPath (a JSON object, see https-rig-server.py).
     void Route(const std::string& urlPath, const std::string& json) {
         FRoutes[urlPath] = json;
@@ -155,13 +121,13 @@ public:
         for (const auto& [p, j] : FRoutes)
             all += (all.size() > 1 ? ",\n" : "\n") + std::string("\"") + p + "\": " + j;
         all += "\n}\n";
-        WriteFile(Dir + "/routes.json.tmp", all);
+        WriteAll(Dir + "/routes.json.tmp", all);
         std::filesystem::rename(Dir + "/routes.json.tmp", Dir + "/routes.json");
     }
     // "<listener> GET <path>" for each request so far (listener: good, wrong, other, http).
     std::vector<std::string> Requests() const {
         std::vector<std::string> out;
-        std::istringstream s(ReadFile(Dir + "/requests.log"));
+        std::istringstream s(ReadAll(Dir + "/requests.log"));
         std::string line;
         while (std::getline(s, line))
             out.push_back(line);

@@ -49,8 +49,12 @@ inline std::string ReadAll(const std::string& path) {
     return ss.str();
 }
 
+// Writes the bytes as the whole file, making its folder when missing.
 inline void WriteAll(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << bytes;
+    if (!f) throw std::runtime_error("cannot write " + path);
 }
 
 } // namespace qm::test

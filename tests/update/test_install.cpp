@@ -42,12 +42,12 @@ protected:
         folder = base / "my prog's $(touch pwned) dir";
         fs::create_directories(folder);
         programFile = folder + "/quillmark";
-        test::WriteFile(programFile, Program("old"));
+        test::WriteAll(programFile, Program("old"));
         chmod(programFile.c_str(), 0755);
         marker = base / "marker";
         output = base / "script output";
         setenv("QM_TEST_MARKER", marker.c_str(), 1);
-        setenv("TEMP", temp.Path.c_str(), 1);
+        setenv("TEMP", temp.Str().c_str(), 1);
         settings.Server = rig.Base();
         settings.CaFile = rig.CaFile;
         settings.ProgramFile = programFile;
@@ -73,7 +73,7 @@ protected:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!fs::exists(marker) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(fs::exists(marker)) << "no program was started; the script said: " << test::ReadFile(output);
+        ASSERT_TRUE(fs::exists(marker)) << "no program was started; the script said: " << test::ReadAll(output);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     void ExpectNothingElseRan() {
@@ -90,12 +90,12 @@ protected:
 TEST_F(Install, AVerifiedArchiveReplacesTheProgramWhichStartsAgain) {
     Publish(test::Make7z({{"quillmark", Program("new")}, {"notes.txt", "release notes"}}, false));
     Update();
-    EXPECT_EQ(test::ReadFile(marker), "new\n");
-    EXPECT_EQ(test::ReadFile(programFile), Program("new"));
+    EXPECT_EQ(test::ReadAll(marker), "new\n");
+    EXPECT_EQ(test::ReadAll(programFile), Program("new"));
     EXPECT_EQ(Mode(programFile), 0775u);
-    EXPECT_EQ(test::ReadFile(folder + "/notes.txt"), "release notes");  // unpacked beside the program
+    EXPECT_EQ(test::ReadAll(folder + "/notes.txt"), "release notes");  // unpacked beside the program
     EXPECT_FALSE(fs::exists(folder + "/update/quillmark.old"));
-    const std::string said = test::ReadFile(output);
+    const std::string said = test::ReadAll(output);
     EXPECT_NE(said.find("Wait 2s....\nLets go ...\n"), std::string::npos) << said;
     EXPECT_EQ(said.find("Update failed"), std::string::npos) << said;
     ExpectNothingElseRan();
@@ -134,7 +134,7 @@ TEST_P(InstallFault, KeepsTheOldProgramAndStartsItAgain) {
     case TFault::DiskFull:
         // 7za writes part of the program, then gives up
         toolsWithout7za();
-        test::WriteFile(bin + "/7za", "#!/bin/bash\nprintf '#!/bin/bash\\necho half' >quillmark\nexit 2\n");
+        test::WriteAll(bin + "/7za", "#!/bin/bash\nprintf '#!/bin/bash\\necho half' >quillmark\nexit 2\n");
         chmod((bin + "/7za").c_str(), 0755);
         break;
     }
@@ -142,12 +142,12 @@ TEST_P(InstallFault, KeepsTheOldProgramAndStartsItAgain) {
         setenv("PATH", bin.c_str(), 1);  // the script's search path
     Publish(archive);
     Update();
-    EXPECT_EQ(test::ReadFile(marker), "old\n");
-    EXPECT_EQ(test::ReadFile(programFile), Program("old"));
+    EXPECT_EQ(test::ReadAll(marker), "old\n");
+    EXPECT_EQ(test::ReadAll(programFile), Program("old"));
     EXPECT_EQ(Mode(programFile), 0775u);
     EXPECT_FALSE(fs::exists(folder + "/update/quillmark.old"));
-    EXPECT_NE(test::ReadFile(output).find("Update failed, the old program is kept\n"), std::string::npos)
-        << test::ReadFile(output);
+    EXPECT_NE(test::ReadAll(output).find("Update failed, the old program is kept\n"), std::string::npos)
+        << test::ReadAll(output);
     ExpectNothingElseRan();
 }
 

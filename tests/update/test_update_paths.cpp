@@ -72,9 +72,9 @@ TEST(UpdatePaths, EachPathIsOneShellWordWhateverItHolds) {
         // bash reads the word back to exactly the path, and runs nothing in it
         const std::string out = dir / "out";
         const std::string script = "printf %s " + ShellQuote(path) + " >" + test::Sq(out);
-        test::WriteFile(dir / "s.sh", script);
-        ASSERT_EQ(test::Shell("cd " + test::Sq(dir.Path) + " && /bin/bash s.sh"), 0) << script;
-        EXPECT_EQ(test::ReadFile(out), path);
+        test::WriteAll(dir / "s.sh", script);
+        ASSERT_EQ(test::Shell("cd " + test::Sq(dir.Str()) + " && /bin/bash s.sh"), 0) << script;
+        EXPECT_EQ(test::ReadAll(out), path);
         EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
     }
     EXPECT_EQ(ShellQuote("/it's"), "'/it'\\''s'");

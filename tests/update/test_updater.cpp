@@ -38,13 +38,13 @@ protected:
     std::string name = "quillmark-1.0.6.7z";
 
     void SetUp() override {
-        setenv("TEMP", temp.Path.c_str(), 1);
+        setenv("TEMP", temp.Str().c_str(), 1);
         unsetenv("TMP");
         unsetenv("TMPDIR");
         settings.Server = rig.Base();
         settings.CaFile = rig.CaFile;
         settings.ProgramFile = program / "quillmark";
-        test::WriteFile(settings.ProgramFile, "old program");
+        test::WriteAll(settings.ProgramFile, "old program");
     }
     std::string UpdateFolder() const { return program / "update"; }
     std::string ArchiveFile() const { return UpdateFolder() + "/" + name; }
@@ -102,7 +102,7 @@ TEST_F(Updater, CheckResultsAndWhatTheyLeave) {
         if (c.Want == kCheckFetchFailed) {
             EXPECT_FALSE(fs::exists(UpdateState().LocalManifestPath));  // no partial file left
         } else {
-            EXPECT_EQ(test::ReadFile(UpdateState().LocalManifestPath), c.Manifest);
+            EXPECT_EQ(test::ReadAll(UpdateState().LocalManifestPath), c.Manifest);
             struct stat st {};
             ASSERT_EQ(lstat(UpdateState().LocalManifestPath.c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -129,10 +129,10 @@ TEST_F(Updater, ManifestValuesAreKept) {
 TEST_F(Updater, TheTempFolderComesFromTheEnvironment) {
     Publish();
     unsetenv("TEMP");
-    setenv("TMP", temp.Path.c_str(), 1);  // no trailing slash
+    setenv("TMP", temp.Str().c_str(), 1);  // no trailing slash
     TUpdater updater(host, settings, own);
     EXPECT_EQ(updater.FetchVersionInfo(), kCheckNewer);
-    EXPECT_EQ(UpdateState().LocalManifestPath, temp.Path + "/QuillmarkVersion.ini");
+    EXPECT_EQ(UpdateState().LocalManifestPath, temp.Str() + "/QuillmarkVersion.ini");
     EXPECT_TRUE(fs::exists(UpdateState().LocalManifestPath));
 }
 
@@ -145,7 +145,7 @@ TEST_F(Updater, WhatStandsAtTheManifestPathIsRemovedNeverWrittenThrough) {
         SCOPED_TRACE(dangling ? "dangling link" : "link to a file");
         fs::remove(victim);
         if (!dangling)
-            test::WriteFile(victim, "precious");
+            test::WriteAll(victim, "precious");
         fs::remove(path);
         fs::create_symlink(victim, path);
         TUpdater updater(host, settings, own);
@@ -155,7 +155,7 @@ TEST_F(Updater, WhatStandsAtTheManifestPathIsRemovedNeverWrittenThrough) {
         if (dangling) {
             EXPECT_FALSE(fs::exists(victim));
         } else {
-            EXPECT_EQ(test::ReadFile(victim), "precious");
+            EXPECT_EQ(test::ReadAll(victim), "precious");
         }
     }
     // something that cannot be removed: result 3, and nothing was asked of the server
@@ -174,7 +174,7 @@ TEST_F(Updater, AManifestFileThatCannotBeMadeIsAnError) {
         updater.FetchVersionInfo();
         FAIL() << "no error";
     } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create " + temp.Path + "/no such folder/QuillmarkVersion.ini: No such file or directory");
+        EXPECT_EQ(std::string(e.what()), "Cannot create " + temp.Str() + "/no such folder/QuillmarkVersion.ini: No such file or directory");
     }
     EXPECT_TRUE(rig.Requests().empty());
 }
@@ -224,7 +224,7 @@ TEST_F(Updater, AVerifiedArchiveLiesInAFolderOfItsOwn) {
     EXPECT_EQ(host.Messages, std::vector<std::string>{"LocalSetup: " + ArchiveFile()});
     EXPECT_EQ(host.Titles, std::vector<std::string>{"Downloading New Archive"});
     EXPECT_EQ(UpdateState().LocalSetupPath, ArchiveFile());
-    EXPECT_EQ(test::ReadFile(ArchiveFile()), archive);
+    EXPECT_EQ(test::ReadAll(ArchiveFile()), archive);
     EXPECT_EQ(updater.LocalChecksum(), test::Sha256Hex(archive));
     EXPECT_FALSE(fs::exists(ArchiveFile() + ".part"));
     struct stat st {};
@@ -250,7 +250,7 @@ TEST_F(Updater, TheChecksumMustMatchCharacterForCharacter) {
         EXPECT_FALSE(updater.DownloadNewSetup());
         ASSERT_EQ(host.Messages.size(), 2u);
         EXPECT_EQ(host.Messages[1], "ABORT: Checksums do not match\r\n  Remote = " + remote + "\r\n  Local  = " + sum);
-        EXPECT_EQ(test::ReadFile(ArchiveFile()), archive);  // the archive stays
+        EXPECT_EQ(test::ReadAll(ArchiveFile()), archive);  // the archive stays
     }
 }
 
@@ -280,7 +280,7 @@ TEST_F(Updater, NamesArePercentEncodedInTheAddress) {
     ASSERT_EQ(updater.FetchVersionInfo(), kCheckNewer);
     EXPECT_TRUE(updater.DownloadNewSetup());
     EXPECT_EQ(OtherRequests(), std::vector<std::string>{"good GET /WebUpdates/Quillmark/q%201%23%25%3F.7z"});
-    EXPECT_EQ(test::ReadFile(ArchiveFile()), archive);
+    EXPECT_EQ(test::ReadAll(ArchiveFile()), archive);
 }
 
 TEST_F(Updater, RedirectedArchivesAreFollowedOverHttps) {
@@ -290,7 +290,7 @@ TEST_F(Updater, RedirectedArchivesAreFollowedOverHttps) {
     TUpdater updater(host, settings, own);
     ASSERT_EQ(updater.FetchVersionInfo(), kCheckNewer);
     EXPECT_TRUE(updater.DownloadNewSetup());
-    EXPECT_EQ(test::ReadFile(ArchiveFile()), archive);
+    EXPECT_EQ(test::ReadAll(ArchiveFile()), archive);
 }
 
 TEST_F(Updater, AFailedOrCancelledDownloadLeavesNoPartAndSaysWhy) {
@@ -325,7 +325,7 @@ TEST_F(Updater, AFailedOrCancelledDownloadLeavesNoPartAndSaysWhy) {
         EXPECT_EQ(host.Messages[4], "Error getting new setup");
         EXPECT_FALSE(fs::exists(ArchiveFile()));
         EXPECT_FALSE(fs::exists(ArchiveFile() + ".part"));
-        EXPECT_EQ(test::ReadFile(settings.ProgramFile), "old program");
+        EXPECT_EQ(test::ReadAll(settings.ProgramFile), "old program");
         EXPECT_EQ(host.Closed, 0);
     }
 }
@@ -338,7 +338,7 @@ TEST_F(Updater, WhatStandsAtTheArchivePartOrScriptNameIsRemovedNotFollowed) {
     fs::create_directories(outside);
     fs::create_symlink(outside + "/a", ArchiveFile());
     fs::create_symlink(outside + "/p", ArchiveFile() + ".part");
-    test::WriteFile(outside + "/s", "keep");
+    test::WriteAll(outside + "/s", "keep");
     fs::create_symlink(outside + "/s", UpdateFolder() + "/update.sh");
     TUpdater updater(host, settings, own);
     ASSERT_EQ(updater.FetchVersionInfo(), kCheckNewer);
@@ -348,8 +348,8 @@ TEST_F(Updater, WhatStandsAtTheArchivePartOrScriptNameIsRemovedNotFollowed) {
     EXPECT_FALSE(fs::is_symlink(UpdateFolder() + "/update.sh"));
     EXPECT_FALSE(fs::exists(outside + "/a"));
     EXPECT_FALSE(fs::exists(outside + "/p"));
-    EXPECT_EQ(test::ReadFile(outside + "/s"), "keep");
-    EXPECT_EQ(test::ReadFile(ArchiveFile()), archive);
+    EXPECT_EQ(test::ReadAll(outside + "/s"), "keep");
+    EXPECT_EQ(test::ReadAll(ArchiveFile()), archive);
 }
 
 TEST_F(Updater, TheUpdateFolderMustBeARealFolderOfTheUser) {
@@ -362,7 +362,7 @@ TEST_F(Updater, TheUpdateFolderMustBeARealFolderOfTheUser) {
     const std::vector<Case> cases = {
         {"a link to a folder", [&] { fs::create_directories(elsewhere); fs::create_symlink(elsewhere, UpdateFolder()); },
          "it is a symbolic link, not a folder"},
-        {"a file", [&] { test::WriteFile(UpdateFolder(), "x"); }, "it is not a folder"},
+        {"a file", [&] { test::WriteAll(UpdateFolder(), "x"); }, "it is not a folder"},
         {"another user's folder", [&] {
              fs::create_directories(UpdateFolder());
              if (chown(UpdateFolder().c_str(), 65534, 65534) != 0)
@@ -396,7 +396,7 @@ TEST_F(Updater, TheScriptIsWrittenWithMode755) {
     ASSERT_TRUE(updater.CreateUpdateScript());
     umask(old);
     EXPECT_EQ(UpdateState().ScriptPath, UpdateFolder() + "/update.sh");
-    EXPECT_EQ(test::ReadFile(UpdateState().ScriptPath), UpdateScriptText(updater.Paths(), ArchiveFile()));
+    EXPECT_EQ(test::ReadAll(UpdateState().ScriptPath), UpdateScriptText(updater.Paths(), ArchiveFile()));
     struct stat st {};
     ASSERT_EQ(lstat(UpdateState().ScriptPath.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
@@ -411,7 +411,7 @@ TEST_F(Updater, WhenTheScriptCannotBePreparedTheProgramStaysOpen) {
     ASSERT_FALSE(host.Messages.empty());
     EXPECT_EQ(host.Messages.back(), "Error creating script");
     EXPECT_EQ(host.Closed, 0);
-    EXPECT_EQ(test::ReadFile(settings.ProgramFile), "old program");
+    EXPECT_EQ(test::ReadAll(settings.ProgramFile), "old program");
 }
 
 TEST_F(Updater, TheScriptRunsInItsOwnGroupWithOnlyTheStandardHandles) {
@@ -422,7 +422,7 @@ TEST_F(Updater, TheScriptRunsInItsOwnGroupWithOnlyTheStandardHandles) {
     ASSERT_TRUE(updater.CreateUpdateScript());
     // the same file, now telling what the shell got
     const std::string report = program / "report";
-    test::WriteFile(UpdateState().ScriptPath,
+    test::WriteAll(UpdateState().ScriptPath,
                     "#!/bin/bash\n"
                     "{ echo \"args $#:$0\"; read -r _ _ _ _ pgid _ </proc/$$/stat; echo \"pid $$ pgid $pgid\";\n"
                     "  for f in /proc/$$/fd/*; do echo \"fd ${f##*/}\"; done; } >" + test::Sq(report) + "\n");
@@ -434,7 +434,7 @@ TEST_F(Updater, TheScriptRunsInItsOwnGroupWithOnlyTheStandardHandles) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    const std::string out = test::ReadFile(report);
+    const std::string out = test::ReadAll(report);
     EXPECT_NE(out.find("args 0:" + UpdateState().ScriptPath + "\n"), std::string::npos) << out;
     EXPECT_NE(out.find("pid " + std::to_string(pid) + " pgid " + std::to_string(pid) + "\n"), std::string::npos) << out;
     for (const char* fd : {"fd 0\n", "fd 1\n", "fd 2\n"})

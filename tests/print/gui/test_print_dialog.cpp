@@ -3,6 +3,7 @@
 #include "gui/GuiTest.h"
 #include "print/PrintRig.h"
 #include "support/ScriptedSeam.h"
+#include "support/TempDir.h"
 
 #include "preview/PreviewWindow.h"
 #include "preview/PrintUi.h"
@@ -101,19 +102,6 @@ std::vector<long> PageLengths(const std::string& pdf) {
     for (const TPtSize& s : PdfInfo(pdf).Sizes) lengths.push_back(std::lround(s.W / kPtPerMm));
     return lengths;
 }
-
-// A scratch folder, removed with what it holds.
-struct TScratch {
-    std::string Dir;
-    TScratch() {
-        char tmpl[] = "/tmp/qm-print-XXXXXX";
-        Dir = g_mkdtemp(tmpl);
-    }
-    ~TScratch() {
-        for (const std::string& name : Glib::Dir(Dir)) g_remove((Dir + "/" + name).c_str());
-        g_rmdir(Dir.c_str());
-    }
-};
 
 void Shell(const std::string& cmd) {
     int status = -1;
@@ -376,11 +364,11 @@ TEST(PrintDialog, PrintToFileWritesTheCopiesInTheOrderChosen) {
     ThreeLabels(report);
     Gtk::Window preview;
     preview.show();
-    TScratch scratch;
+    TTempDir scratch("qm-print");
     for (const TCopiesCase& c : kCopiesCases) {
         SCOPED_TRACE(c.What);
         TScriptedSeam ui;
-        const std::string path = scratch.Dir + "/copies.pdf";
+        const std::string path = scratch / "copies.pdf";
         g_remove(path.c_str());
         ASSERT_TRUE(PrintWithChoices(report, preview, "Print to File", c, path));
         EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();

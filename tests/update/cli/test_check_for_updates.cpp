@@ -130,7 +130,7 @@ protected:
         fs::copy_file(QM_QUILLMARK_EXE, program);
         marker = base / "marker";
         // no display, no proxy, no override of the trust store
-        env = {"PATH=" + std::string(getenv("PATH")), "HOME=" + base.Path, "TEMP=" + temp, "LC_ALL=C.UTF-8",
+        env = {"PATH=" + std::string(getenv("PATH")), "HOME=" + base.Str(), "TEMP=" + temp, "LC_ALL=C.UTF-8",
                "QM_TEST_MARKER=" + marker, "NO_PROXY=127.0.0.1,localhost", "no_proxy=127.0.0.1,localhost"};
     }
     std::vector<std::string> Args(std::vector<std::string> extra = {}) const {
@@ -246,8 +246,8 @@ TEST_F(CheckForUpdates, ANewerReleaseIsDownloadedVerifiedAndInstalled) {
     EXPECT_EQ(lines.back(), "Download @ 100% (" + std::to_string(archive.size()) + " of " +
                                 std::to_string(archive.size()) + " bytes)");
     // the script replaced the program and started the new one
-    EXPECT_EQ(test::ReadFile(marker), "new\n");
-    EXPECT_EQ(test::ReadFile(program), newProgram);
+    EXPECT_EQ(test::ReadAll(marker), "new\n");
+    EXPECT_EQ(test::ReadAll(program), newProgram);
     EXPECT_NE(r.Out.find("Lets go ..."), std::string::npos) << r.Out;
 }
 
@@ -310,7 +310,7 @@ TEST_F(CheckForUpdates, ACopyThatCannotReplaceItselfDownloadsNothing) {
     const std::string ca = base / "ca.pem";
     fs::copy_file(rig.CaFile, ca);
     chmod(ca.c_str(), 0644);
-    chmod(base.Path.c_str(), 0755);
+    chmod(base.Str().c_str(), 0755);
     if (geteuid() == 0) {
         chmod(folder.c_str(), 0755);
         chmod(temp.c_str(), 01777);

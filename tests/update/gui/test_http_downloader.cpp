@@ -182,13 +182,13 @@ protected:
     std::string marker = temp / "marker";
 
     void SetUp() override {
-        setenv("TEMP", temp.Path.c_str(), 1);
+        setenv("TEMP", temp.Str().c_str(), 1);
         setenv("QM_TEST_MARKER", marker.c_str(), 1);
         update::TUpdateSettings& s = update::UpdateSettings();
         s.Server = rig.Base();
         s.CaFile = rig.CaFile;
         s.ProgramFile = program / "quillmark";
-        test::WriteFile(s.ProgramFile, "#!/bin/bash\necho old >>\"$QM_TEST_MARKER\"\n");
+        test::WriteAll(s.ProgramFile, "#!/bin/bash\necho old >>\"$QM_TEST_MARKER\"\n");
         form->show();
         ASSERT_TRUE(test::RunUntil([&] { return form->get_mapped(); }));
     }
@@ -219,14 +219,14 @@ TEST_F(UpdatesMenu, ANewerReleaseIsInstalledAndTheWindowCloses) {
     THttpDownloader::OnShown = nullptr;
     ASSERT_EQ(ui.Messages.size(), 2u) << (ui.Messages.empty() ? "" : ui.Messages.back());
     EXPECT_EQ(ui.Messages[0].rfind("New version found.\r\nYour version = ", 0), 0u);
-    EXPECT_EQ(ui.Messages[1], "LocalSetup: " + program.Path + "/update/q.7z");
+    EXPECT_EQ(ui.Messages[1], "LocalSetup: " + program.Str() + "/update/q.7z");
     EXPECT_EQ(dialogTitle, "Downloading New Archive");
     EXPECT_FALSE(form->get_visible());
     // the script replaced the program and started it
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!fs::exists(marker) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(test::ReadFile(marker), "new\n");
+    EXPECT_EQ(test::ReadAll(marker), "new\n");
 }
 
 TEST_F(UpdatesMenu, AFailureKeepsTheWindowOpen) {
@@ -243,7 +243,7 @@ TEST_F(UpdatesMenu, AManifestFileThatCannotBeMadeReachesTheErrorBox) {
     setenv("TEMP", (temp / "gone").c_str(), 1);
     Click();
     EXPECT_TRUE(ui.Messages.empty());
-    EXPECT_EQ(ui.Exceptions, std::vector<std::string>{"Cannot create " + temp.Path +
+    EXPECT_EQ(ui.Exceptions, std::vector<std::string>{"Cannot create " + temp.Str() +
                                                       "/gone/QuillmarkVersion.ini: No such file or directory"});
     EXPECT_TRUE(form->get_visible());
     EXPECT_TRUE(rig.Requests().empty());

@@ -654,7 +654,9 @@ void LoadReportStream(int fd, const std::string& name, TfrxReport& report) {
 }
 
 std::string ReportFileStem(const TfrxReport& report) {
-    constexpr std::size_t kMaxChars = 100;
+    // A file name holds 255 bytes on the usual file systems; 200 leave room
+    // for " (n)" and the extension, also for texts of 3- and 4-byte characters.
+    constexpr std::size_t kMaxChars = 100, kMaxBytes = 200;
     for (const auto& page : report.Pages()) {
         for (const auto& m : page->Memos()) {
             const std::string text = SanitizeUtf8(m->Text);
@@ -670,6 +672,7 @@ std::string ReportFileStem(const TfrxReport& report) {
                 for (std::size_t i = pos; i < end && chars < kMaxChars; ++chars) {
                     std::size_t len = 1;
                     while (i + len < end && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
+                    if (stem.size() + len > kMaxBytes) break;
                     const unsigned char c = static_cast<unsigned char>(text[i]);
                     if (c <= ' ' || c == 0x7f) {
                         if (!stem.empty() && stem.back() != ' ') stem += ' ';

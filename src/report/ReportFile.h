@@ -52,7 +52,7 @@ void LoadReportStream(int fd, const std::string& name, TfrxReport& report);
 // A name for a file of the report without folder or extension: the first
 // line of the first label's text, as it can stand in a file name ("/" a
 // dash, control characters blanks, no leading dot, at most 100
-// characters), or "labels" for a report without text.
+// characters and 200 bytes), or "labels" for a report without text.
 std::string ReportFileStem(const TfrxReport& report);
 
 } // namespace qm

@@ -396,6 +396,12 @@ TEST(ReportFile, DamagedDocumentsAreReadOrRefusedCleanly) {
     EXPECT_GT(refused, 0);
 }
 
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 TEST(ReportFile, FileNameComesFromTheFirstLabelsText) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"CBG-KBTX OFSO 0001 (24)"}, "CBG-KBTX OFSO 0001 (24)"},
@@ -408,6 +414,11 @@ TEST(ReportFile, FileNameComesFromTheFirstLabelsText) {
         {{std::string(150, 'x')}, std::string(100, 'x')},
         {{std::string(60, 'x') + std::string(60, 'a') + "\xc3\xa9"}, std::string(60, 'x') + std::string(40, 'a')},
         {{std::string(99, 'x') + "\xc3\xa9\xc3\xa9"}, std::string(99, 'x') + "\xc3\xa9"},
+        // Whole characters within 200 bytes, so that a name with its
+        // extension stays a name the file system takes.
+        {{Repeat("\xe2\x82\xac", 100)}, Repeat("\xe2\x82\xac", 66)},
+        {{Repeat("\xf0\x9f\x93\xa6", 100)}, Repeat("\xf0\x9f\x93\xa6", 50)},
+        {{Repeat("\xc3\x85", 100)}, Repeat("\xc3\x85", 100)},
         {{}, "labels"},
         {{" ", "."}, "labels"},
     };

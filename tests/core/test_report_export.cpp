@@ -1,6 +1,6 @@
 // Export to PDF and PNG: page sizes read back from the files, what a failed
 // export leaves behind, and targets that are links, pipes, open files or odd
-// modes (devices: tests/batch/ExportDeviceTest.cpp).
+// modes (devices: tests/batch/ExportTargetTest.cpp).
 #include "report/Errors.h"
 #include "report/ReportExport.h"
 #include "report/ReportModel.h"

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -27,57 +28,40 @@ int SizeIndex(const std::string& size) {
 // text but a mistake (a binary file, /dev/zero), and is refused at once.
 constexpr std::size_t kMaxTextBytes = 64 * 1024;
 
-// One text per line, read from a descriptor in pieces of 64 KiB. A line ends
-// at LF, CR LF or CR like a pasted text, and at U+2028 or U+2029, which would
-// otherwise make a second line that the label's one-line cell cuts off. An
-// empty line prints no label here: nobody reviews the list before printing,
+// One text per line, read from a descriptor in pieces of 64 KiB and split as
+// a pasted text is split: a line ends at LF, CR LF or CR, and here also at
+// U+2028 or U+2029, which would otherwise make a second line that the
+// label's one-line cell cuts off. An empty line prints no label here: nobody reviews the list before printing,
 // and a blank stretch of tape is never what a script meant. Reading stops as
 // soon as the job is known to be too big or a line too long, so a runaway
 // input costs neither time nor memory.
 std::vector<std::string> ReadTexts(int fd, const std::string& name) {
     std::vector<std::string> texts;
-    std::string line;
     std::size_t lineNo = 1;
-    auto endLine = [&] {
-        if (line.size() > kMaxTextBytes)
-            throw Exception("Line " + std::to_string(lineNo) + " of " + name + " is longer than 64 KiB (" +
-                            std::to_string(kMaxTextBytes) + " bytes), the most a label's text may hold");
+    auto tooLong = [&] {
+        return Exception("Line " + std::to_string(lineNo) + " of " + name + " is longer than 64 KiB (" +
+                         std::to_string(kMaxTextBytes) + " bytes), the most a label's text may hold");
+    };
+    const TLineSplitter::TOnLine endLine = [&](std::string& line) {
+        if (line.size() > kMaxTextBytes) throw tooLong();
         if (!line.empty()) {
             if (texts.size() >= TfrxReport::kMaxPages) throw EReportError(TooManyLabels());
             texts.push_back(std::move(line));
         }
-        line.clear();
         ++lineNo;
     };
+    TLineSplitter split(true);
     std::vector<char> buf(64 * 1024);
-    bool afterCr = false;
     for (;;) {
         const ssize_t n = ::read(fd, buf.data(), buf.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw Exception("Cannot read " + name + ": " + std::strerror(errno));
         if (n == 0) break;
-        for (ssize_t i = 0; i < n; ++i) {
-            const char c = buf[static_cast<std::size_t>(i)];
-            if (afterCr) {
-                afterCr = false;
-                if (c == '\n') continue;
-            }
-            if (c == '\n' || c == '\r') {
-                afterCr = c == '\r';
-                endLine();
-                continue;
-            }
-            line += c;
-            const std::size_t size = line.size();
-            if ((c == '\xa8' || c == '\xa9') && size >= 3 && line[size - 3] == '\xe2' && line[size - 2] == '\x80') {
-                line.resize(size - 3);
-                endLine();
-            } else if (size > kMaxTextBytes + 2) {   // two bytes may start a U+2028
-                endLine();
-            }
-        }
+        split.Feed(std::string_view(buf.data(), static_cast<std::size_t>(n)), endLine);
+        // Two more bytes may still open a U+2028 that ends the line in time.
+        if (split.Pending().size() > kMaxTextBytes + 2) throw tooLong();
     }
-    if (!line.empty()) endLine();
+    split.Finish(endLine);
     return texts;
 }
 

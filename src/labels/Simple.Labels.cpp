@@ -6,20 +6,55 @@
 
 namespace qm {
 
+void TLineSplitter::EndLine(const TOnLine& onLine) {
+    onLine(FLine);
+    FLine.clear();
+}
+
+void TLineSplitter::Feed(std::string_view piece, const TOnLine& onLine) {
+    const char* breaks = FAtSeparators ? "\r\n\xa8\xa9" : "\r\n";
+    std::size_t pos = 0;
+    if (FAfterCr && !piece.empty()) {
+        FAfterCr = false;
+        if (piece.front() == '\n') pos = 1;
+    }
+    while (pos < piece.size()) {
+        const std::size_t brk = piece.find_first_of(breaks, pos);
+        FLine.append(piece.substr(pos, brk == std::string_view::npos ? std::string_view::npos : brk - pos));
+        if (brk == std::string_view::npos) break;
+        pos = brk + 1;
+        const char c = piece[brk];
+        if (c == '\r' || c == '\n') {
+            EndLine(onLine);
+            if (c == '\r') {
+                if (pos == piece.size()) FAfterCr = true;
+                else if (piece[pos] == '\n') ++pos;
+            }
+            continue;
+        }
+        // The last byte of U+2028 or U+2029 when the two before it are
+        // E2 80, which may have come in the piece before.
+        const std::size_t size = FLine.size();
+        if (size >= 2 && FLine[size - 2] == '\xe2' && FLine[size - 1] == '\x80') {
+            FLine.resize(size - 2);
+            EndLine(onLine);
+        } else {
+            FLine += c;
+        }
+    }
+}
+
+void TLineSplitter::Finish(const TOnLine& onLine) {
+    FAfterCr = false;
+    if (!FLine.empty()) EndLine(onLine);
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t brk = text.find_first_of("\r\n", start);
-        if (brk == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
-        lines.emplace_back(text.substr(start, brk - start));
-        start = brk + 1;
-        if (text[brk] == '\r' && start < text.size() && text[start] == '\n')
-            ++start;
-    }
+    TLineSplitter split;
+    const TLineSplitter::TOnLine keep = [&lines](std::string& line) { lines.push_back(std::move(line)); };
+    split.Feed(text, keep);
+    split.Finish(keep);
     return lines;
 }
 

@@ -3,6 +3,7 @@
 // (dialogs/uSimple_Labels) runs through these.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,28 @@
 namespace qm {
 
 class TfrxReport;
+
+// Splits a text into lines as its pieces arrive: a line ends at CR LF, LF or
+// a lone CR (a CR ending one piece and an LF opening the next are one break)
+// and, when asked, at U+2028 and U+2029 as well. Lines are handed on without
+// their breaks, byte for byte: nothing is trimmed or converted.
+class TLineSplitter {
+public:
+    using TOnLine = std::function<void(std::string& line)>;
+    explicit TLineSplitter(bool atSeparators = false) : FAtSeparators(atSeparators) {}
+    // Hands each line that ends in the piece to onLine, which may take it.
+    void Feed(std::string_view piece, const TOnLine& onLine);
+    // The end of the text: what follows the last break, unless nothing does.
+    void Finish(const TOnLine& onLine);
+    // The line read so far, not yet ended.
+    const std::string& Pending() const { return FLine; }
+
+private:
+    void EndLine(const TOnLine& onLine);
+    bool FAtSeparators;
+    bool FAfterCr = false;
+    std::string FLine;
+};
 
 // The lines of a text, split at CR LF, LF or a lone CR. A line break at the
 // very end adds no line; empty lines in between are kept as empty strings.

@@ -46,7 +46,49 @@ TEST(SplitLines, BreaksAtCrLfLfOrLoneCrAndKeepsTextsExactly) {
     for (const TSplitCase& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(SplitLines(c.Text), c.Expected);
+        // The same lines when the text arrives in two pieces, cut anywhere
+        // (a CR LF cut in two is still one break).
+        for (std::size_t cut = 0; cut <= c.Text.size(); ++cut) {
+            Lines got;
+            const TLineSplitter::TOnLine keep = [&got](std::string& line) { got.push_back(line); };
+            TLineSplitter split;
+            split.Feed(std::string_view(c.Text).substr(0, cut), keep);
+            split.Feed(std::string_view(c.Text).substr(cut), keep);
+            split.Finish(keep);
+            EXPECT_EQ(got, c.Expected) << "cut at " << cut;
+        }
     }
+}
+
+// Lines of a stream, which may also end at U+2028 and U+2029, whose three
+// bytes may come in different pieces.
+TEST(SplitLines, AStreamMayAlsoBreakAtLineAndParagraphSeparators) {
+    const TSplitCase cases[] = {
+        {"LineSeparator", "A\xe2\x80\xa8" "B", {"A", "B"}},
+        {"ParagraphSeparatorAtTheEnd", "A\xe2\x80\xa9", {"A"}},
+        {"SeparatorThenLf", "A\xe2\x80\xa8\nB", {"A", "", "B"}},
+        {"OtherCharactersOfTheBlockKept", "\xe2\x80\xa6\xe2\x82\xac\xc2\xa9", {"\xe2\x80\xa6\xe2\x82\xac\xc2\xa9"}},
+        {"LoneTailBytesKept", "\xa8\xa9x\x80\xa8", {"\xa8\xa9x\x80\xa8"}},
+        {"BrokenLeadBeforeABreak", "A\xe2\x80\nB", {"A\xe2\x80", "B"}},
+    };
+    for (const TSplitCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (std::size_t cut = 0; cut <= c.Text.size(); ++cut) {
+            for (std::size_t cut2 = cut; cut2 <= c.Text.size(); ++cut2) {
+                Lines got;
+                const TLineSplitter::TOnLine keep = [&got](std::string& line) { got.push_back(line); };
+                TLineSplitter split(true);
+                const std::string_view text(c.Text);
+                split.Feed(text.substr(0, cut), keep);
+                split.Feed(text.substr(cut, cut2 - cut), keep);
+                split.Feed(text.substr(cut2), keep);
+                split.Finish(keep);
+                EXPECT_EQ(got, c.Expected) << "cut at " << cut << " and " << cut2;
+            }
+        }
+    }
+    // A pasted text knows no such breaks.
+    EXPECT_EQ(SplitLines("A\xe2\x80\xa8" "B"), (Lines{"A\xe2\x80\xa8" "B"}));
 }
 
 // Each page as "tape x length|text".

@@ -213,7 +213,7 @@ void PrintHelp() {
         "  A refused row stops the job before anything is written, its message after\n"
         "  \"row N: \". The file is RFC 4180 CSV in UTF-8: cells separated by commas,\n"
         "  quoted with \" when they hold a comma, a quote (written \"\") or a line\n"
-        "  break; rows end at CR LF or LF; a byte-order mark is skipped. A cell is\n"
+        "  break; rows end at CR LF, LF or CR; a byte-order mark is skipped. A cell is\n"
         "  taken as it stands, spaces too, and holds at most %zu KiB; a field is one\n"
         "  line, so a line break in a cell is refused.\n"
         "\n"

@@ -13,6 +13,7 @@
 #include "labels/Currency.h"
 #include "labels/SysUtils.h"
 #include "report/Errors.h"
+#include "report/TextMeasure.h"
 
 namespace qm {
 
@@ -29,11 +30,10 @@ public:
         Add(name, "text, in capitals", [&f](const std::string& v) {
             // Bytes that are not UTF-8 become the replacement character, as
             // they print, so the letters around them are still capitalised.
-            gchar* valid = g_utf8_make_valid(v.data(), static_cast<gssize>(v.size()));
-            gchar* up = g_utf8_strup(valid, -1);
+            const std::string valid = SanitizeUtf8(v);
+            gchar* up = g_utf8_strup(valid.data(), static_cast<gssize>(valid.size()));
             f = up;
             g_free(up);
-            g_free(valid);
         });
     }
     void Int(const std::string& name, std::int32_t& f) {

@@ -10,6 +10,7 @@
 #include "labels/SysUtils.h"
 #include "report/Errors.h"
 #include "report/ReportModel.h"
+#include "report/TextMeasure.h"
 
 namespace qm {
 
@@ -157,18 +158,7 @@ void ShrinkToFit(TfrxMemoView& m)
 // Case-insensitive, locale-aware order of two texts (negative, zero, positive).
 int CompareTextLocale(const std::string& a, const std::string& b)
 {
-    auto folded = [](const std::string& s) {
-        gchar* valid = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
-        gchar* fold = g_utf8_casefold(valid, -1);
-        g_free(valid);
-        return fold;
-    };
-    gchar* fa = folded(a);
-    gchar* fb = folded(b);
-    const int r = g_utf8_collate(fa, fb);
-    g_free(fa);
-    g_free(fb);
-    return r;
+    return g_utf8_collate(FoldCase(a).c_str(), FoldCase(b).c_str());
 }
 
 } // namespace

@@ -53,18 +53,6 @@ const TOutlineColumns& OutlineColumns() {
     return columns;
 }
 
-// Text folded for a case-insensitive comparison, the way the page renderer
-// folds it for its highlight; cell texts (not checked when they are set) are
-// repaired as the renderer repairs them first, so that folding never reads
-// past them.
-std::string Fold(const std::string& text) {
-    const std::string valid = SanitizeUtf8(text);
-    gchar* folded = g_utf8_casefold(valid.data(), static_cast<gssize>(valid.size()));
-    std::string result(folded);
-    g_free(folded);
-    return result;
-}
-
 // A page's label text on one line: the cells' texts in order (repaired as
 // the renderer draws them), line breaks and runs of blanks made single
 // blanks, joined by " / ".
@@ -630,10 +618,10 @@ bool TPreviewWindow::Find(const std::string& text) {
         UpdateState();
         return false;
     }
-    const std::string term = Fold(text);
+    const std::string term = FoldCase(text);
     for (std::size_t i = 0; i < PageCount(); ++i) {
         for (const auto& memo : FReport.Page(i).Memos()) {
-            if (Fold(memo->Text).find(term) != std::string::npos) {
+            if (FoldCase(memo->Text).find(term) != std::string::npos) {
                 FHits.push_back(i);
                 break;
             }

@@ -4,10 +4,7 @@
 #include "report/TextEngine.h"
 #include "report/TextMeasure.h"
 
-#include <glib.h>
-
 #include <cmath>
-#include <cstring>
 
 namespace qm {
 
@@ -16,21 +13,10 @@ namespace {
 // Case-insensitive containment in the sense of Unicode case folding.
 class THighlighter {
 public:
-    explicit THighlighter(const std::string& needle) {
-        if (!needle.empty()) {
-            const std::string safe = SanitizeUtf8(needle);
-            gchar* f = g_utf8_casefold(safe.data(), static_cast<gssize>(safe.size()));
-            FNeedle = f;
-            g_free(f);
-        }
-    }
+    explicit THighlighter(const std::string& needle) : FNeedle(needle.empty() ? std::string() : FoldCase(needle)) {}
     bool Matches(const std::string& text) const {
         if (FNeedle.empty() || text.empty()) return false;
-        const std::string safe = SanitizeUtf8(text);
-        gchar* f = g_utf8_casefold(safe.data(), static_cast<gssize>(safe.size()));
-        const bool hit = std::strstr(f, FNeedle.c_str()) != nullptr;
-        g_free(f);
-        return hit;
+        return FoldCase(text).find(FNeedle) != std::string::npos;
     }
 private:
     std::string FNeedle;

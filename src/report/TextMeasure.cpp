@@ -61,4 +61,12 @@ std::string SanitizeUtf8(const std::string& s) {
     return out;
 }
 
+std::string FoldCase(const std::string& s) {
+    const std::string valid = SanitizeUtf8(s);
+    gchar* folded = g_utf8_casefold(valid.data(), static_cast<gssize>(valid.size()));
+    std::string out(folded);
+    g_free(folded);
+    return out;
+}
+
 } // namespace qm

@@ -24,4 +24,9 @@ std::string ResolvedFamily(const std::string& family);
 // Any byte string made safe for Pango: invalid UTF-8 replaced, NUL dropped.
 std::string SanitizeUtf8(const std::string& s);
 
+// The text repaired as SanitizeUtf8 repairs it, then Unicode case-folded:
+// the form in which texts are compared without regard to case (the
+// preview's find and its highlight, the order of site codes).
+std::string FoldCase(const std::string& s);
+
 } // namespace qm

@@ -653,38 +653,46 @@ void LoadReportStream(int fd, const std::string& name, TfrxReport& report) {
     Read(in, name, report);
 }
 
+namespace {
+
+// A file name holds 255 bytes on the usual file systems; 200 leave room
+// for " (n)" and the extension, also for texts of 3- and 4-byte characters.
+constexpr std::size_t kMaxStemChars = 100, kMaxStemBytes = 200;
+
+// The line text[pos, end) made fit for a file name: "/" a dash, control
+// characters and runs of blanks one blank, no dot in front (no hidden
+// file), no blank at either end.
+std::string StemOfLine(const std::string& text, std::size_t pos, std::size_t end) {
+    std::string stem;
+    std::size_t chars = 0;
+    for (std::size_t i = pos; i < end && chars < kMaxStemChars; ++chars) {
+        std::size_t len = 1;
+        while (i + len < end && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
+        if (stem.size() + len > kMaxStemBytes) break;
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c <= ' ' || c == 0x7f) {
+            if (!stem.empty() && stem.back() != ' ') stem += ' ';
+        } else if (c == '/') {
+            stem += '-';
+        } else if (!(c == '.' && stem.empty())) {
+            stem.append(text, i, len);
+        }
+        i += len;
+    }
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    return stem;
+}
+
+} // namespace
+
 std::string ReportFileStem(const TfrxReport& report) {
-    // A file name holds 255 bytes on the usual file systems; 200 leave room
-    // for " (n)" and the extension, also for texts of 3- and 4-byte characters.
-    constexpr std::size_t kMaxChars = 100, kMaxBytes = 200;
     for (const auto& page : report.Pages()) {
         for (const auto& m : page->Memos()) {
             const std::string text = SanitizeUtf8(m->Text);
-            std::size_t pos = 0;
-            while (pos <= text.size()) {
+            for (std::size_t pos = 0; pos <= text.size();) {
                 std::size_t end = text.find_first_of("\r\n", pos);
                 if (end == std::string::npos) end = text.size();
-                // The line made fit for a file name: "/" a dash, control
-                // characters and runs of blanks one blank, no dot in front
-                // (no hidden file), no blank at either end.
-                std::string stem;
-                std::size_t chars = 0;
-                for (std::size_t i = pos; i < end && chars < kMaxChars; ++chars) {
-                    std::size_t len = 1;
-                    while (i + len < end && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
-                    if (stem.size() + len > kMaxBytes) break;
-                    const unsigned char c = static_cast<unsigned char>(text[i]);
-                    if (c <= ' ' || c == 0x7f) {
-                        if (!stem.empty() && stem.back() != ' ') stem += ' ';
-                    } else if (c == '/') {
-                        stem += '-';
-                    } else if (!(c == '.' && stem.empty())) {
-                        stem.append(text, i, len);
-                    }
-                    i += len;
-                }
-                while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-                if (!stem.empty()) return stem;
+                if (std::string stem = StemOfLine(text, pos, end); !stem.empty()) return stem;
                 pos = end + 1;
             }
         }

@@ -423,6 +423,15 @@ const char* EncodePng(cairo_surface_t* surface, png_uint_32 pixelsPerMetre, std:
     return nullptr;
 }
 
+// A page's PNG file: its name in the folder, its path, its size in pixels,
+// and the permissions of the earlier export's file it replaces (-1: none).
+struct TPngPage {
+    std::size_t Index;
+    std::string Name, Path;
+    int Width, Height;
+    int OldMode = -1;
+};
+
 // Compresses drawn pages into new files on worker threads: compression
 // costs several times the drawing, which stays on the caller's thread (text
 // layout is not shared between threads). Pages waiting for a worker are
@@ -430,7 +439,9 @@ const char* EncodePng(cairo_surface_t* surface, png_uint_32 pixelsPerMetre, std:
 // written by then is dropped.
 class TPngEncoder {
 public:
-    TPngEncoder(std::size_t pages, double dpi) : FPixelsPerMetre(static_cast<png_uint_32>(std::lround(dpi / 0.0254))) {
+    // head: the folder the files go into, as a prefix of their names.
+    TPngEncoder(std::size_t pages, double dpi, std::string head)
+        : FPixelsPerMetre(static_cast<png_uint_32>(std::lround(dpi / 0.0254))), FHead(std::move(head)) {
         const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
         const std::size_t n = std::min({cores, pages, std::size_t(8)});
         for (std::size_t i = 0; i < n; ++i) FWorkers.emplace_back([this] { Work(); });
@@ -447,13 +458,11 @@ public:
     TPngEncoder(const TPngEncoder&) = delete;
     TPngEncoder& operator=(const TPngEncoder&) = delete;
 
-    // Takes over a drawn page, to be written to a new file in the folder
-    // head, named after name, whose name is stored in temp; mode: the
-    // permissions of the file it replaces, or -1. path names the page's file
-    // in messages. Waits while too much is queued.
-    void Add(std::size_t index, cairo_surface_t* surface, const std::string& head, const std::string& name,
-             const std::string& path, int mode, std::string& temp) {
-        TJob job{index, surface, head, name, Quoted(path), mode, &temp,
+    // Takes over the drawing of page, to be written to a new file beside
+    // the page's file, whose name is stored in temp; page must outlive the
+    // encoder. Waits while too much is queued.
+    void Add(const TPngPage& page, cairo_surface_t* surface, std::string& temp) {
+        TJob job{&page, surface, &temp,
                  static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
                      static_cast<std::size_t>(cairo_image_surface_get_height(surface))};
         std::unique_lock lock(FMutex);
@@ -481,28 +490,28 @@ public:
 private:
     static constexpr std::size_t kMaxQueuedBytes = 64u << 20;
     struct TJob {
-        std::size_t Index;
+        const TPngPage* Page;
         cairo_surface_t* Surface;
-        std::string Head, Name, What;
-        int Mode;
         std::string* Temp;
         std::size_t Bytes;
     };
 
     // The page's file, written and closed; returns what went wrong, or "".
     std::string Write(const TJob& job, std::vector<unsigned char>& out, std::vector<png_byte>& row) const {
-        if (const char* why = EncodePng(job.Surface, FPixelsPerMetre, out, row)) return "Cannot write " + job.What + ": " + why;
+        const TPngPage& page = *job.Page;
+        const std::string what = Quoted(page.Path);
+        if (const char* why = EncodePng(job.Surface, FPixelsPerMetre, out, row)) return "Cannot write " + what + ": " + why;
         int fd;
         try {
-            fd = CreateTemp(job.Head, job.Name, *job.Temp, job.What);
+            fd = CreateTemp(FHead, page.Name, *job.Temp, what);
         } catch (const EReportError& e) {
             return e.what();
         }
         int err = 0;
-        if (job.Mode >= 0 && fchmod(fd, static_cast<mode_t>(job.Mode)) != 0) err = errno;
+        if (page.OldMode >= 0 && fchmod(fd, static_cast<mode_t>(page.OldMode)) != 0) err = errno;
         if (!err) WriteAll(fd, out.data(), out.size(), err);
         if (::close(fd) != 0 && !err) err = errno;
-        return err ? CannotWrite(job.What, err) : std::string();
+        return err ? CannotWrite(what, err) : std::string();
     }
 
     void Work() {
@@ -525,9 +534,9 @@ private:
 
             lock.lock();
             --FBusy;
-            if (!failure.empty() && (!FFailed || job.Index < FFailedIndex)) {
+            if (!failure.empty() && (!FFailed || job.Page->Index < FFailedIndex)) {
                 FFailed = true;
-                FFailedIndex = job.Index;
+                FFailedIndex = job.Page->Index;
                 FFailure = failure;
             }
             FRoom.notify_all();
@@ -535,6 +544,7 @@ private:
     }
 
     const png_uint_32 FPixelsPerMetre;
+    const std::string FHead;
     std::mutex FMutex;
     std::condition_variable FWake, FRoom;
     std::deque<TJob> FQueue;
@@ -664,12 +674,6 @@ private:
     bool FCommitted = false;
 };
 
-struct TPngPage {
-    std::size_t Index;
-    std::string Name, Path;
-    int Width, Height;
-};
-
 } // namespace
 
 void ExportPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pages, const std::string& path,
@@ -754,17 +758,22 @@ std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& 
     }
     TDirPtr folder(opendir(dir.empty() ? "." : dir.c_str()));
     if (!folder) ThrowErrno(Quoted(pages.front().Path), errno);
+    // Each page takes the mode of the file it replaces; what is left in old
+    // are the files of an earlier, longer export.
     std::unordered_map<std::string, TOldFile> old = ScanPngExports(folder.get(), prefix);
-    for (const TPngPage& p : pages) {
+    for (TPngPage& p : pages) {
         const auto it = old.find(p.Name);
-        if (it != old.end() && it->second.IsDir) ThrowErrno(Quoted(p.Path), EISDIR);
+        if (it == old.end()) continue;
+        if (it->second.IsDir) ThrowErrno(Quoted(p.Path), EISDIR);
+        p.OldMode = static_cast<int>(it->second.Mode & 0777);
+        old.erase(it);
     }
 
     // Each page beside its target under a temporary name; none is synced yet.
     TPngMoves moves;
     moves.Temps().resize(pages.size());
     {
-        TPngEncoder encoder(pages.size(), dpi);
+        TPngEncoder encoder(pages.size(), dpi, head);
         TRenderOptions opt;
         opt.Scale = dpi / 96.0;
         opt.PaintPaper = true;
@@ -779,9 +788,7 @@ std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& 
                 cairo_surface_destroy(surface);
                 throw EReportError("Cannot write " + Quoted(p.Path) + ": " + cairo_status_to_string(status));
             }
-            const auto it = old.find(p.Name);
-            const int mode = it == old.end() ? -1 : static_cast<int>(it->second.Mode & 0777);
-            encoder.Add(p.Index, surface, head, p.Name, p.Path, mode, moves.Temps()[p.Index]);
+            encoder.Add(p, surface, moves.Temps()[p.Index]);
         }
         encoder.Finish();
     }
@@ -790,12 +797,8 @@ std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& 
     // earlier, longer export move out.
     const int dirFd = dirfd(folder.get());
     if (syncfs(dirFd) != 0) ThrowErrno(folderWhat, errno);
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        const auto it = old.find(pages[i].Name);
-        const bool replaces = it != old.end();
-        if (replaces) old.erase(it);
-        moves.MoveIn(i, pages[i].Path, replaces, Quoted(pages[i].Path));
-    }
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        moves.MoveIn(i, pages[i].Path, pages[i].OldMode >= 0, Quoted(pages[i].Path));
     std::vector<std::string> earlier;
     for (const auto& [name, file] : old)
         if (!file.IsDir) earlier.push_back(name);

@@ -44,6 +44,8 @@ std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
+// "a/b" and "a/b/" give "a/b/", "" gives "": a folder as a prefix for names in it.
+std::string FolderPrefix(const std::string& dir) { return dir.empty() || dir.back() == '/' ? dir : dir + "/"; }
 std::string BaseOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -686,7 +688,7 @@ void ExportPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pa
 void ExportPdf(const TfrxReport& report, const std::string& path) { ExportPdfPages(report, AllPages(report), path); }
 
 std::string ExportPdfUnique(const TfrxReport& report, const std::string& dir, const std::string& stem) {
-    const std::string head = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    const std::string head = FolderPrefix(dir);
     const std::vector<std::size_t> all = AllPages(report);
     CheckPdfPages(report, all, Quoted(head + stem + ".pdf"));
     constexpr int kTries = 10000;
@@ -738,7 +740,7 @@ std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& 
     if (!(std::isfinite(dpi) && dpi > 0)) throw EReportError("The resolution must be more than 0 dpi.");
     const std::string folderWhat = "PNG files to " + Quoted(dir);
     if (report.PageCount() == 0) throw EReportError("Cannot write " + folderWhat + ": the report has no pages.");
-    const std::string head = dir.empty() ? std::string() : (dir.back() == '/' ? dir : dir + "/");
+    const std::string head = FolderPrefix(dir);
 
     // Everything that can be checked is checked before the first file is written.
     std::vector<TPngPage> pages;

@@ -48,16 +48,9 @@ public:
     TTextEngine& operator=(const TTextEngine&) = delete;
     ~TTextEngine();
 
-    PangoContext* Context() const { return FContext; }
-
     // The face for a cell's font. Sizes outside what a label can use are
     // brought into range (1 to 1000 pt) rather than handed to Pango.
     const TFace& Face(const std::string& family, double sizePt, bool bold);
-
-    // The shared layout with its text and face set. Width, wrapping and
-    // alignment are left as the caller last set them.
-    PangoLayout* Prepare(const std::string& utf8, const TFace& face);
-    PangoLayout* Prepare(const char* utf8, std::size_t len, const TFace& face);
 
     // Width of the text on one line (the widest line where it holds line
     // breaks), report units, summed so that no length wraps around. With
@@ -71,6 +64,11 @@ public:
 
 private:
     TTextEngine();
+
+    // The shared layout with its text and face set. Width, wrapping and
+    // alignment are left as the caller last set them.
+    PangoLayout* Prepare(const std::string& utf8, const TFace& face);
+    PangoLayout* Prepare(const char* utf8, std::size_t len, const TFace& face);
 
     struct TRunFont {
         PangoFont* Font = nullptr;          // a reference of ours

@@ -21,7 +21,6 @@ namespace {
 TfrxReportPage& NewLandscapePage(TfrxReport& report, double paperHeight, double paperWidth,
                                  double left, double top, double right, double bottom)
 {
-    report.CheckRoomFor(1);
     TfrxReportPage& page = report.NewPage();
     page.SetOrientation(poLandscape);
     page.PaperHeight = paperHeight;

@@ -101,12 +101,17 @@ bool AttrsFollowTheClusters(const PangoGlyphString* g) {
     return true;
 }
 
+// The sum of a glyph string's advances, Pango units.
+std::int64_t GlyphsWidth(const PangoGlyphString* g) {
+    std::int64_t w = 0;
+    for (int i = 0; i < g->num_glyphs; ++i) w += g->glyphs[i].geometry.width;
+    return w;
+}
+
 std::int64_t LineWidth(const PangoLayoutLine* line) {
     std::int64_t w = 0;
-    for (const GSList* r = line->runs; r; r = r->next) {
-        const PangoGlyphString* g = static_cast<const PangoGlyphItem*>(r->data)->glyphs;
-        for (int i = 0; i < g->num_glyphs; ++i) w += g->glyphs[i].geometry.width;
-    }
+    for (const GSList* r = line->runs; r; r = r->next)
+        w += GlyphsWidth(static_cast<const PangoGlyphItem*>(r->data)->glyphs);
     return w;
 }
 
@@ -500,7 +505,7 @@ void TTextEngine::DrawKept(cairo_t* cr, const TShapedLine& line, double x, doubl
         run.item = item;
         run.glyphs = FGlyphs;
         DrawRun(cr, line.Text(), &run, x + static_cast<double>(runX) / PANGO_SCALE, baseline);
-        for (int i = 0; i < n; ++i) runX += gi[i].geometry.width;
+        runX += GlyphsWidth(FGlyphs);
     }
     FItem->analysis.font = nullptr;
 }
@@ -578,7 +583,7 @@ void TTextEngine::DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, doub
             runX += run->start_x_offset;
             DrawRun(cr, text, run, x + static_cast<double>(runX) / PANGO_SCALE,
                     baseline - static_cast<double>(run->y_offset) / PANGO_SCALE);
-            for (int i = 0; i < run->glyphs->num_glyphs; ++i) runX += run->glyphs->glyphs[i].geometry.width;
+            runX += GlyphsWidth(run->glyphs);
             runX += run->end_x_offset;
         }
     }

@@ -117,8 +117,6 @@ private:
     mutable detail::TShapeSlot FShape;
 };
 
-class TfrxReport;
-
 // Where a streamed report's pages go (TfrxReport::StreamPages).
 class TPageSink {
 public:

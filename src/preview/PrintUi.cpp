@@ -42,12 +42,13 @@ std::map<std::string, std::string> DriverOptions(const Glib::RefPtr<Gtk::PrintSe
     return options;
 }
 
+// The pages chosen in the dialog; empty for all of them (TPrintRequest::Pages).
 std::vector<std::size_t> ChosenPages(const Glib::RefPtr<Gtk::PrintSettings>& settings, std::size_t count,
                                      std::size_t current) {
     std::vector<std::size_t> pages;
     switch (settings->get_print_pages()) {
     case Gtk::PRINT_PAGES_CURRENT:
-        if (current < count) return {current};
+        if (current < count) pages.push_back(current);
         break;
     case Gtk::PRINT_PAGES_RANGES:
         for (const Gtk::PrintSettings::PageRange& r : settings->get_page_ranges()) {
@@ -57,11 +58,10 @@ std::vector<std::size_t> ChosenPages(const Glib::RefPtr<Gtk::PrintSettings>& set
         if (pages.empty())
             throw EReportError("The page range names no page of this report (it has " + std::to_string(count) +
                                (count == 1 ? " page)." : " pages)."));
-        return pages;
+        break;
     default:
         break;
     }
-    for (std::size_t i = 0; i < count; ++i) pages.push_back(i);
     return pages;
 }
 

@@ -239,15 +239,19 @@ public:
     // Whether the last request failed on the way rather than by the server's answer.
     bool Broken() const { return FTimer->Expired() || FCups.httpError(FHttp.get()) != 0; }
 
-    // The reason of the last failed request, as the user should read it.
-    std::string Fault(const std::vector<int>& sent) const {
+    // The reason of the last failed request, as the user should read it;
+    // sentJob is the job the server already holds (0: none).
+    std::string Fault(int sentJob = 0) const {
         std::string msg;
         if (FTimer->Expired())
             msg = "The print server did not answer within " + std::to_string(kPrintServerTimeoutSeconds) +
                   " s (CUPS at " + FName + ").";
         else
             msg = "The connection to the print server was lost (CUPS at " + FName + ").";
-        return msg + SentText(sent);
+        if (sentJob > 0)
+            msg += " 1 job had already been sent (job " + std::to_string(sentJob) +
+                   "): check the printer's queue before printing again.";
+        return msg;
     }
 
     // The server's own words for its last answer, never an empty text or "Success".
@@ -256,15 +260,6 @@ public:
         if (why.empty() || why == "Success") why = FCups.ippErrorString(FCups.cupsLastError());
         while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
         return why;
-    }
-
-    static std::string SentText(const std::vector<int>& sent) {
-        if (sent.empty()) return "";
-        std::string ids;
-        for (int id : sent) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
-        return sent.size() == 1 ? " 1 job had already been sent (job " + ids + "): check the printer's queue before printing again."
-                                : " " + std::to_string(sent.size()) + " jobs had already been sent (jobs " + ids +
-                                      "): check the printer's queue before printing again.";
     }
 
 private:
@@ -304,7 +299,7 @@ TIpp Ask(TServer& server, ipp_op_t op, const std::string& printer = "") {
                     static_cast<int>(std::size(kWanted)), nullptr, kWanted);
     if (op == IPP_OP_CUPS_GET_PRINTERS) c.ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "limit", 1);
     TIpp answer(server.Timed([&] { return c.cupsDoRequest(server.Http(), request, "/"); }));
-    if (!answer && server.Broken()) throw EPrintError(server.Fault({}), {});
+    if (!answer && server.Broken()) throw EPrintError(server.Fault(), {});
     return answer;
 }
 
@@ -317,7 +312,7 @@ std::string QueueName(TServer& server, const std::string& printer) {
     std::string name = printer;
     if (name.empty()) {
         const char* def = server.Timed([&] { return c.cupsGetDefault2(server.Http()); });
-        if (!def && server.Broken()) throw EPrintError(server.Fault({}), {});
+        if (!def && server.Broken()) throw EPrintError(server.Fault(), {});
         if (def) name = def;
     }
     if (name.empty()) {
@@ -377,7 +372,7 @@ int Submit(TServer& server, const char* printer, const std::string& path, const 
     const int id = server.Timed(
         [&] { return c.cupsCreateJob(server.Http(), printer, title.c_str(), options.Count, options.List); });
     if (id <= 0) {
-        if (server.Broken()) throw EPrintError(server.Fault({}), {});
+        if (server.Broken()) throw EPrintError(server.Fault(), {});
         throw refused(server.ServerSays());
     }
 
@@ -411,8 +406,8 @@ int Submit(TServer& server, const char* printer, const std::string& path, const 
     }
     if (ok) return id;
     if (server.Broken()) {
-        if (whole) throw EPrintError(server.Fault({id}), {id});
-        throw EPrintError(server.Fault({}), {});
+        if (whole) throw EPrintError(server.Fault(id), {id});
+        throw EPrintError(server.Fault(), {});
     }
     const std::string why = readError.empty() ? server.ServerSays() : readError;
     server.Timed([&] { return c.cupsCancelJob2(server.Http(), printer, id, 0); });

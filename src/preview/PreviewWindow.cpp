@@ -329,14 +329,18 @@ void TPreviewWindow::AddSeparator() {
 // room to spare for more file commands.
 void TPreviewWindow::BuildToolbar() {
     FToolbar.set_border_width(2);
-    // Icon buttons a little narrower than the theme makes them.
-    static const Glib::RefPtr<Gtk::CssProvider> css = [] {
-        auto p = Gtk::CssProvider::create();
-        p->load_from_data(".preview-toolbar button.image-button { padding-left: 3px; padding-right: 3px; }");
-        return p;
+    // Icon buttons a little narrower than the theme makes them. The style
+    // goes to the screen once, not again (restyling every window) with
+    // every preview.
+    static const bool styled = [] {
+        auto css = Gtk::CssProvider::create();
+        css->load_from_data(".preview-toolbar button.image-button { padding-left: 3px; padding-right: 3px; }");
+        Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css,
+                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return true;
     }();
+    static_cast<void>(styled);
     FToolbar.get_style_context()->add_class("preview-toolbar");
-    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
     // ---- the report as a whole
     pbLoad.set_name("pbLoad");

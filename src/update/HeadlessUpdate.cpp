@@ -65,7 +65,7 @@ void THeadlessUpdateHost::DownloadFile(const std::string&, const TDownload& down
     std::int64_t shownStep = -1;
     Line(last);
     const auto progress = [&](std::int64_t done, std::int64_t length) {
-        const std::int64_t step = length > 0 ? done * 100 / length : done / 65536;
+        const std::int64_t step = ProgressStep(done, length);
         last = ProgressCaption(done, length);
         lastShown = step != shownStep;
         if (lastShown) {

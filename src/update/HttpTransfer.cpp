@@ -50,6 +50,10 @@ std::string ProgressCaption(std::int64_t bytesDone, std::int64_t contentLength) 
     return buf;
 }
 
+std::int64_t ProgressStep(std::int64_t bytesDone, std::int64_t contentLength) {
+    return contentLength > 0 ? bytesDone * 100 / contentLength : bytesDone / 65536;
+}
+
 namespace {
 
 void GlobalInit() {

@@ -68,6 +68,10 @@ std::int64_t ContentLengthValue(const std::string& headerValue);
 // The download dialog's status text: "Download @ 42% (4200 of 10000 bytes)"
 // when a length was announced, else "Downloaded 4200 bytes".
 std::string ProgressCaption(std::int64_t bytesDone, std::int64_t contentLength);
+// Which status line the progress has reached: the percentage when a length
+// was announced, else the number of whole 64 KiB received; a new line is
+// shown each time it changes.
+std::int64_t ProgressStep(std::int64_t bytesDone, std::int64_t contentLength);
 // The caption before the first block arrives.
 inline constexpr const char* kWaitingCaption = "Waiting for connection";
 

@@ -113,6 +113,17 @@ TEST(UpdatePaths, TextsShownToTheUser) {
     EXPECT_EQ(ProgressCaption(5000000000LL, 0), "Downloaded 5000000000 bytes");
 }
 
+TEST(UpdatePaths, ProgressStepIsThePercentageOrTheWhole64KiBReceived) {
+    const struct {
+        long long Done, Length, Step;
+    } cases[] = {
+        {0, 10000, 0},        {99, 10000, 0},   {100, 10000, 1}, {4299, 10000, 42}, {10000, 10000, 100},
+        {15000, 10000, 150},  {0, 0, 0},        {65535, 0, 0},   {65536, 0, 1},     {5000000000LL, 0, 76293},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgressStep(c.Done, c.Length), c.Step) << c.Done << " of " << c.Length;
+}
+
 TEST(UpdatePaths, ContentLengthIsAPositiveSigned32BitDecimal) {
     const std::pair<const char*, long long> cases[] = {
         {"10000", 10000}, {"  10000", 10000}, {" 10000 ", 10000}, {"2147483647", 2147483647}, {"0", 0}, {"-5", 0},

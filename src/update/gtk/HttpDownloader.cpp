@@ -111,7 +111,7 @@ void THttpDownloaderThread::Execute() {
             [&](std::int64_t done, std::int64_t length) {
                 BytesDone = done;
                 ContentLength = length;
-                const std::int64_t step = length > 0 ? done * 100 / length : done / 65536;
+                const std::int64_t step = update::ProgressStep(done, length);
                 if (step != shownStep || TClock::now() - shownAt >= std::chrono::milliseconds(20)) {
                     shownStep = step;
                     show();

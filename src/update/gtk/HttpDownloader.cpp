@@ -75,7 +75,7 @@ void THttpDownloader::DownloadToStream(const std::string& caption, const update:
 }
 
 THttpDownloaderThread::THttpDownloaderThread(THttpDownloader& dialog, const update::TDownload& download)
-    : URL(download.Url), Dialog(dialog), FDownload(download), FThread([this] { Execute(); }) {}
+    : Dialog(dialog), FDownload(download), FThread([this] { Execute(); }) {}
 
 THttpDownloaderThread::~THttpDownloaderThread() {
     if (FThread.joinable()) {

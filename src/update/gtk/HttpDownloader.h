@@ -70,7 +70,6 @@ public:
     // Runs handed-over work on the GUI thread until the worker has ended.
     void WaitFor();
 
-    std::string URL;
     std::int64_t ContentLength = 0;
     std::int64_t BytesDone = 0;
 

@@ -208,7 +208,6 @@ std::uint8_t TUpdater::FetchVersionInfo() {
     FState.NewVersion.Minor = ini.ReadInteger("VersInfo", "Minor", 0);
     FState.NewVersion.Revision = ini.ReadInteger("VersInfo", "Revision", 0);
     FState.NewVersion.Build = ini.ReadInteger("VersInfo", "Build", 0);
-    FState.RemoteFileName.clear();
     FState.RemoteFileName = ini.ReadString("Linux", "FileName", "");
     FState.NewVersion.Checksum = ini.ReadString("Linux", "Checksum", "");
     FState.NewVersion.FileSize = ini.ReadInt64("Linux", "FileSize", 0);

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <utility>
+
 #include "report/Errors.h"
 
 namespace qm {
@@ -57,8 +59,8 @@ std::string Unescape(std::string_view v, std::size_t line) {
 std::string WriteHistory(const std::vector<THistoryRow>& rows) {
     std::string s = std::string(kMagic) + "\n" + FieldsLine() + "\n";
     for (const THistoryRow& r : rows) {
-        const std::string* fields[] = {&r.Hash, &r.Rev, &r.Author, &r.DateTime, &r.Notes};
-        for (std::size_t i = 0; i < std::size(fields); ++i) {
+        const auto fields = HistoryFields(r);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i) s += '\t';
             Escape(s, *fields[i]);
         }
@@ -96,7 +98,9 @@ std::vector<THistoryRow> ReadHistory(std::string_view stored) {
         for (const std::string& f : fields)
             if (!g_utf8_validate(f.data(), static_cast<gssize>(f.size()), nullptr))
                 throw Exception("line " + std::to_string(n + 1) + " is not UTF-8");
-        rows.push_back({fields[0], fields[1], fields[2], fields[3], fields[4]});
+        THistoryRow& row = rows.emplace_back();
+        const auto into = HistoryFields(row);
+        for (std::size_t i = 0; i < into.size(); ++i) *into[i] = std::move(fields[i]);
     }
     return rows;
 }

@@ -8,8 +8,10 @@
 // table with it, the program reads it back.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -34,6 +36,14 @@ inline constexpr THistoryField kHistoryFields[] = {
     {"DateTime", "DateTime", 0}, {"Notes", "String", 255},
 };
 inline constexpr std::size_t kNotesMax = 255;
+
+// The row's fields in the order of kHistoryFields (pointers to const for a
+// const row).
+template <class TRow>
+auto HistoryFields(TRow& row) {
+    return std::array{&row.Hash, &row.Rev, &row.Author, &row.DateTime, &row.Notes};
+}
+static_assert(std::tuple_size_v<decltype(HistoryFields(std::declval<THistoryRow&>()))> == std::size(kHistoryFields));
 
 // Where the program carries the table.
 inline constexpr const char* kHistoryResource = "/org/quillmark/GITHIS";

@@ -174,8 +174,8 @@ void TfrmVersionInfo::TForm::LoadHistory() {
     DBGrid1.unset_model();
     for (const THistoryRow& r : rows) {
         auto row = FHistory->append();
-        const std::string* fields[] = {&r.Hash, &r.Rev, &r.Author, &r.DateTime, &r.Notes};
-        for (std::size_t i = 0; i < std::size(fields); ++i) row->set_value(static_cast<int>(i), *fields[i]);
+        const auto fields = HistoryFields(r);
+        for (std::size_t i = 0; i < fields.size(); ++i) row->set_value(static_cast<int>(i), *fields[i]);
     }
     DBGrid1.set_model(FHistory);
     if (!rows.empty())
@@ -197,8 +197,8 @@ std::vector<THistoryRow> TfrmVersionInfo::TForm::HistoryRows() const {
     std::vector<THistoryRow> rows;
     for (const Gtk::TreeModel::iterator& r : FHistory->children()) {
         THistoryRow h;
-        std::string* fields[] = {&h.Hash, &h.Rev, &h.Author, &h.DateTime, &h.Notes};
-        for (std::size_t i = 0; i < std::size(fields); ++i) r->get_value(static_cast<int>(i), *fields[i]);
+        const auto fields = HistoryFields(h);
+        for (std::size_t i = 0; i < fields.size(); ++i) r->get_value(static_cast<int>(i), *fields[i]);
         rows.push_back(std::move(h));
     }
     return rows;

@@ -24,7 +24,6 @@ THttpDownloader::THttpDownloader(Gtk::Window* owner) {
     Gtk::Box* area = get_content_area();
     area->set_spacing(0);
     area->set_border_width(0);
-    get_action_area()->hide();
     FBox.set_border_width(kSpacing);
     area->pack_start(FBox, Gtk::PACK_EXPAND_WIDGET);
 
@@ -48,6 +47,7 @@ THttpDownloader::THttpDownloader(Gtk::Window* owner) {
     }, 100);
 
     show_all_children();
+    // after show_all_children, which shows the empty button row of the base too
     get_action_area()->hide();
     FCancel.grab_focus();
 }

@@ -96,6 +96,8 @@ TEST_F(Downloader, DialogAsBuilt) {
     EXPECT_EQ(d.CancelButton().get_label(), "_Cancel");
     EXPECT_TRUE(d.CancelButton().get_use_underline());
     EXPECT_TRUE(d.CancelButton().has_focus());
+    // the base's own button row stays hidden: Cancel is the dialog's one button
+    EXPECT_FALSE(d.get_action_area()->get_visible());
 }
 
 TEST_F(Downloader, AnnouncedLengthShowsPercentAndBar) {

@@ -119,9 +119,8 @@ void TCsvRows::Parse(const char* data, std::size_t size) {
     // The cell being read has grown past the most a cell may hold (libcsv
     // grows its buffer 128 bytes at a time, and every cell before this one
     // was within the limit): it is refused now rather than read to its end.
-    if (csv_get_buffer_size(&FParser) > kMaxCellBytes + 256)
-        throw Exception(Where(FCells.size() + 1, FLine) + " is longer than 64 KiB (" +
-                        std::to_string(kMaxCellBytes) + " bytes), the most a label's text may hold");
+    if (csv_get_buffer_size(&FParser) > kMaxTextBytes + 256)
+        throw Exception(TextTooLong(Where(FCells.size() + 1, FLine)));
 }
 
 void TCsvRows::OnCell(void* data, std::size_t size, void* self) {
@@ -154,9 +153,7 @@ void TCsvRows::Cell(const char* data, std::size_t size) {
         if (FHaveHeader && column > FHeader.size())
             return Fail("Line " + std::to_string(FRowLine) + " of " + FName + ": row " + std::to_string(FRows + 1) +
                         " has more cells than the header's " + std::to_string(FHeader.size()));
-        if (size > kMaxCellBytes)
-            return Fail(Where(column, line) + " is longer than 64 KiB (" + std::to_string(kMaxCellBytes) +
-                        " bytes), the most a label's text may hold");
+        if (size > kMaxTextBytes) return Fail(TextTooLong(Where(column, line)));
         if (std::memchr(data, '\0', size))
             return Fail(Where(column, line) + " holds a NUL byte: the file is not UTF-8 text");
         const gchar* bad = nullptr;

@@ -13,7 +13,7 @@
 // The file is read in pieces of 64 KiB as rows are asked for. It is refused,
 // naming the line or the row and column, for a malformed quote, a row with
 // more cells than the header, a cell that is not UTF-8 text or holds a NUL
-// byte, a cell longer than 64 KiB (at most a piece past it is ever held) and
+// byte, a cell longer than kMaxTextBytes (at most a piece past it is ever held) and
 // more rows with values than a report holds labels.
 #pragma once
 
@@ -45,9 +45,6 @@ public:
     bool HasHeader() const { return FHaveHeader; }
     // The file as messages name it: its quoted path, or stdin.
     const std::string& Name() const { return FName; }
-
-    // A cell holds at most this many bytes, as a line of stdin does.
-    static constexpr std::size_t kMaxCellBytes = 64 * 1024;
 
 private:
     static void OnCell(void* data, std::size_t size, void* self);

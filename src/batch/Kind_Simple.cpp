@@ -24,10 +24,6 @@ int SizeIndex(const std::string& size) {
     throw Exception("--size takes 9mm or 12mm, not \"" + size + "\"");
 }
 
-// A text of a label is at most this long; a longer line on stdin is no label
-// text but a mistake (a binary file, /dev/zero), and is refused at once.
-constexpr std::size_t kMaxTextBytes = 64 * 1024;
-
 // One text per line, read from a descriptor in pieces of 64 KiB and split as
 // a pasted text is split: a line ends at LF, CR LF or CR, and here also at
 // U+2028 or U+2029, which would otherwise make a second line that the
@@ -38,10 +34,7 @@ constexpr std::size_t kMaxTextBytes = 64 * 1024;
 std::vector<std::string> ReadTexts(int fd, const std::string& name) {
     std::vector<std::string> texts;
     std::size_t lineNo = 1;
-    auto tooLong = [&] {
-        return Exception("Line " + std::to_string(lineNo) + " of " + name + " is longer than 64 KiB (" +
-                         std::to_string(kMaxTextBytes) + " bytes), the most a label's text may hold");
-    };
+    auto tooLong = [&] { return Exception(TextTooLong("Line " + std::to_string(lineNo) + " of " + name)); };
     const TLineSplitter::TOnLine endLine = [&](std::string& line) {
         if (line.size() > kMaxTextBytes) throw tooLong();
         if (!line.empty()) {

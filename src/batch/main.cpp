@@ -226,7 +226,7 @@ void PrintHelp() {
         "     names an unknown field (the line is named), export or print failure)\n"
         "\n"
         "Kinds, each with its fields (Field=Value arguments, or columns with --csv):\n",
-        TCsvRows::kMaxCellBytes / 1024, TfrxReport::kMaxPages);
+        kMaxTextBytes / 1024, TfrxReport::kMaxPages);
     for (const TBatchKind* k : SortedKinds())
         std::printf("\n%s:\n%s", k->Name.c_str(), KindHelp(k->Summary, k->FieldHelp).c_str());
 }

@@ -14,10 +14,16 @@ constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
 
 } // namespace
 
-TProgressLine::TProgressLine(std::FILE* out, bool enabled)
+TProgressLine::TProgressLine(std::FILE* out, bool enabled, bool atOnce)
     : FOut(out), FMadeAtStart(WorkCount().PagesMade.load()), FOutAtStart(WorkCount().PagesOut.load()),
-      FStart(std::chrono::steady_clock::now()) {
-    if (enabled) FThread = std::thread([this] { Run(); });
+      FStart(std::chrono::steady_clock::now() - (atOnce ? kQuietFor : std::chrono::seconds(0))) {
+    if (!enabled) return;
+    if (atOnce) {
+        FShowing = true;
+        Draw();
+        std::fflush(FOut);
+    }
+    FThread = std::thread([this] { Run(); });
 }
 
 TProgressLine::~TProgressLine() { Stop(); }
@@ -31,6 +37,7 @@ void TProgressLine::Message(const std::string& line) {
     std::lock_guard lock(FMutex);
     Wipe();
     std::fprintf(FOut, "%s\n", line.c_str());
+    if (FShowing && !FStop) Draw();
     std::fflush(FOut);
 }
 
@@ -43,6 +50,7 @@ void TProgressLine::Stop() {
     FWake.notify_all();
     if (FThread.joinable()) FThread.join();
     std::lock_guard lock(FMutex);
+    if (FShowing) Draw();   // the counts the job ended with
     Wipe();
     std::fflush(FOut);
 }
@@ -50,6 +58,7 @@ void TProgressLine::Stop() {
 void TProgressLine::Run() {
     std::unique_lock lock(FMutex);
     if (FWake.wait_until(lock, FStart + kQuietFor, [this] { return FStop; })) return;
+    FShowing = true;
     do {
         Draw();
         std::fflush(FOut);

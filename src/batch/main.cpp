@@ -52,6 +52,7 @@ struct TCommand {
     std::string Target;                  // --pdf FILE, --png DIR
     std::optional<std::string> Printer;  // --printer NAME
     std::string Csv;                     // --csv FILE
+    std::optional<bool> Progress;        // --progress, --no-progress; else after a second
 };
 
 std::vector<const TBatchKind*> SortedKinds() {
@@ -118,6 +119,13 @@ const TOption kOptions[] = {
      "answer Yes to the job's confirmations (default: No);\n"
      "with --csv, those of every row",
      [](TCommand& c, const std::string&, const std::string&) { c.Request.Yes = true; }},
+    {"--progress", nullptr, nullptr, false,
+     "show the progress line on stderr from the start,\n"
+     "however short the job (default: once the job has\n"
+     "run for a second; only when stderr is a terminal)",
+     [](TCommand& c, const std::string&, const std::string&) { c.Progress = true; }},
+    {"--no-progress", nullptr, nullptr, false, "never show the progress line",
+     [](TCommand& c, const std::string&, const std::string&) { c.Progress = false; }},
     {"--help", nullptr, nullptr, false, "this text",
      [](TCommand& c, const std::string&, const std::string&) { c.Help = true; }},
     {"--version", nullptr, nullptr, false, "the program's version",
@@ -361,7 +369,8 @@ int Run(int argc, char** argv) {
                      Quoted(cmd.Request.Texts.front()) + ")");
     // No progress line where the JSON goes to the same terminal as it comes.
     const bool jsonOnTerminal = cmd.Output == TOutput::Json && isatty(STDOUT_FILENO) == 1;
-    TProgressLine progress(stderr, isatty(STDERR_FILENO) == 1 && !jsonOnTerminal);
+    TProgressLine progress(stderr, isatty(STDERR_FILENO) == 1 && !jsonOnTerminal && cmd.Progress.value_or(true),
+                           cmd.Progress.value_or(false));
     TBatchSeam ui(cmd.Request.Yes, progress);
     std::optional<TCsvRows> rows;
     if (!cmd.Csv.empty()) {

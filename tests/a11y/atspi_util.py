@@ -36,9 +36,14 @@ SIDE_BAR = [
 ]
 
 
-def wait_for(fn, timeout=10.0, step=0.05, what=None):
+# A wait's time limit only guards against a hang: never shorter than this, so
+# that a loaded machine cannot fail a test by being slow.
+HANG_GUARD = 120.0
+
+
+def wait_for(fn, timeout=HANG_GUARD, step=0.05, what=None):
     """Calls fn until it returns something true; raises TimeoutError after timeout seconds."""
-    end = time.monotonic() + timeout
+    end = time.monotonic() + max(timeout, HANG_GUARD)
     last = None
     while time.monotonic() < end:
         try:
@@ -189,7 +194,7 @@ class App:
 
     def exit_code(self, timeout=10.0):
         """Waits for the program to end by itself; returns its exit code."""
-        return self.proc.wait(timeout)
+        return self.proc.wait(max(timeout, HANG_GUARD))
 
     def close(self):
         if self.proc.poll() is None:

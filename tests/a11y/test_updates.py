@@ -9,7 +9,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 import pyatspi
 
@@ -98,8 +97,8 @@ def test_check_for_updates_installs_a_newer_release(exe):
                 rc = app.exit_code(timeout=60)
                 assert rc == 0, f"exit code {rc}"
 
-            wait_for(lambda: os.path.exists(marker), timeout=30, what="the new program to start")
-            time.sleep(0.2)
+            wait_for(lambda: os.path.exists(marker) and open(marker).read().endswith("\n"),
+                     what="the new program to start")
             assert open(marker).read() == "new\n"
             assert open(program).read() == NEW_PROGRAM
         finally:

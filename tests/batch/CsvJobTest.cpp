@@ -17,7 +17,7 @@ namespace {
 
 using namespace batchtest;
 
-const std::vector<std::string> kLimits = {"timeout", "-s", "KILL", "60", "prlimit", "--as=1073741824", "--"};
+const std::vector<std::string> kLimits = {"timeout", "-s", "KILL", "240", "prlimit", "--as=1073741824", "--"};
 
 TResult Bounded(std::vector<std::string> args, const std::string& in = "") {
     args.insert(args.begin(), QM_BATCH_EXE);

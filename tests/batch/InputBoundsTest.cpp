@@ -18,7 +18,7 @@ namespace {
 using namespace batchtest;
 
 // Far beyond what a sound run needs (well under a second, under 100 MB).
-const std::vector<std::string> kLimits = {"timeout", "-s", "KILL", "60", "prlimit", "--as=1073741824", "--"};
+const std::vector<std::string> kLimits = {"timeout", "-s", "KILL", "240", "prlimit", "--as=1073741824", "--"};
 
 TResult Bounded(std::vector<std::string> argv, const fs::path& in) {
     argv.insert(argv.begin(), kLimits.begin(), kLimits.end());

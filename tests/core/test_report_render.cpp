@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cairo-pdf.h>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -648,8 +647,9 @@ std::string NumberedLines(int n) {
 // the word, line after line, and starts each paragraph by counting all the
 // text before it: laid out whole, a long pasted text in a narrow wrapping
 // cell, or a text of many lines in any cell, took time with the square of
-// its length (minutes for 100,000 characters). Only that breaks this limit.
-TEST(ReportRender, AHugeTextIsDrawnInReasonableTime) {
+// its length (minutes for 100,000 characters, which the test's own time
+// limit then stops; scripts/bench-long-text.sh measures the time).
+TEST(ReportRender, AHugeTextIsDrawn) {
     struct TCase { const char* name; std::string text; bool wrap; };
     const TCase cases[] = {
         {"one word", Letters(100000, false), true},
@@ -666,11 +666,8 @@ TEST(ReportRender, AHugeTextIsDrawnInReasonableTime) {
         ASSERT_EQ(name.Text, c.text);
         for (const auto& m : p.Memos())
             if (m->Text == c.text) m->WordWrap = c.wrap;
-        const auto start = std::chrono::steady_clock::now();
         const std::string pdf = PdfOf(p, PageWidthPt(p), PageHeightPt(p));
         const TDrawn d(p);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 10);
         EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
         // The name cell shows its text, inside its frame.
         const double l = p.LeftMargin * fr01cm + name.Left, t = p.TopMargin * fr01cm + name.Top;

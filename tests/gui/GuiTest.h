@@ -29,8 +29,9 @@ namespace qm::test {
 void Pump();
 
 // Runs the main loop until done() is true or the time is up; returns done().
-// The time limit only keeps a broken test from hanging.
-bool RunUntil(const std::function<bool()>& done, double seconds = 10.0);
+// The time limit only keeps a broken test from hanging: it is never less
+// than a minute, so that a loaded machine cannot fail a test by being slow.
+bool RunUntil(const std::function<bool()>& done, double seconds = 60.0);
 
 // The visible modal dialog shown most recently, or null.
 Gtk::Dialog* ModalDialog();
@@ -38,7 +39,7 @@ Gtk::Dialog* ModalDialog();
 // Once a visible modal dialog appears (looked for from the main loop, so this
 // works while Dialog::run() or a nested loop runs), calls answer(dialog) once.
 // A test failure is reported when none appears in time.
-void AnswerDialog(std::function<void(Gtk::Dialog&)> answer, double seconds = 10.0);
+void AnswerDialog(std::function<void(Gtk::Dialog&)> answer, double seconds = 60.0);
 // True once the last AnswerDialog has answered.
 bool AnswerWasGiven();
 
@@ -77,7 +78,8 @@ private:
 };
 
 // Fails the running test and closes every dialog and window once the time is
-// up. One is started for every test (30 s); tests may add a tighter one.
+// up. One is started for every test (150 s, a guard against a hang that a
+// loaded machine never reaches); tests may add their own.
 class TWatchdog {
 public:
     explicit TWatchdog(double seconds);

@@ -5,6 +5,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <glib/gstdio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,9 @@ void Pump() {
 }
 
 bool RunUntil(const std::function<bool()>& done, double seconds) {
+    // A guard against a hang, never a measure: on a loaded machine what
+    // comes at once elsewhere may take many seconds, so no wait is shorter.
+    seconds = std::max(seconds, 60.0);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end)
@@ -231,7 +235,7 @@ private:
 
 class TWatchdogListener : public testing::EmptyTestEventListener {
     std::unique_ptr<TWatchdog> FDog;
-    void OnTestStart(const testing::TestInfo&) override { FDog = std::make_unique<TWatchdog>(30.0); }
+    void OnTestStart(const testing::TestInfo&) override { FDog = std::make_unique<TWatchdog>(150.0); }
     void OnTestEnd(const testing::TestInfo&) override { FDog.reset(); }
 };
 

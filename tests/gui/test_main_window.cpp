@@ -252,7 +252,13 @@ TEST_F(MainWindow, CutSideBarCaptionsShowInFullAsTooltips) {
         SCOPED_TRACE(size);
         settings->property_gtk_font_name() = size;
         test::Pump();
-        test::RunUntil([&] { return false; }, 0.3);   // the new size laid out
+        // Laid out anew at the new size: large text cuts some headers short.
+        const bool large = std::string(size) == "Sans 22";
+        test::RunUntil([&] {
+            std::size_t n = 0;
+            for (const TOutlookBar::TPage& page : bar.Pages()) n += cut(*page.Header);
+            return (n > 0) == large;
+        });
         std::size_t cutHeaders = 0;
         for (const TOutlookBar::TPage& page : bar.Pages()) {
             SCOPED_TRACE(page.Caption());

@@ -55,10 +55,11 @@ private:
     std::string FOld;
 };
 
-// Waits (up to a minute: a hung filter must not hang the run) until the job
-// has finished and its output file is there; returns the file's path.
+// Waits until the job has finished and its output file is there; returns the
+// file's path. The limit (four minutes) only keeps a hung filter from hanging
+// the run: a loaded machine's filters may be slow, never that slow.
 inline std::string WaitForJob(const std::string& queue, int id) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     ipp_jstate_t state = IPP_JSTATE_PENDING;
     while (std::chrono::steady_clock::now() < deadline) {
         cups_job_t* jobs = nullptr;

@@ -1,11 +1,10 @@
 // A host for the update routine in tests: records messages and download
-// titles, runs downloads on the calling thread and can cancel them.
+// titles, runs downloads on the calling thread and can cancel them once a given
+// amount has come.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "update/Updater.h"
@@ -18,9 +17,7 @@ public:
     std::vector<std::string> Titles;       // one per download
     std::vector<std::string> Captions;     // status texts, in order
     int Closed = 0;
-    // Cancel the download this long after it started (negative: never) ...
-    double CancelAfterSeconds = -1;
-    // ... or once this many bytes arrived (negative: never).
+    // Cancel the download once this many bytes arrived (negative: never).
     long long CancelAfterBytes = -1;
     // Runs in ShowMessage before the text is recorded.
     std::function<void(const std::string&)> OnMessage;
@@ -33,31 +30,11 @@ public:
     void DownloadFile(const std::string& caption, const update::TDownload& download) override {
         Titles.push_back(caption);
         update::TCancel cancel;
-        std::thread timer;
-        bool stop = false;
-        if (CancelAfterSeconds >= 0)
-            timer = std::thread([&] {
-                const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(CancelAfterSeconds);
-                while (!stop && std::chrono::steady_clock::now() < end)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                if (!stop)
-                    cancel.Cancel();
-            });
-        try {
-            update::RunDownload(download, [&](std::int64_t done, std::int64_t length) {
-                Captions.push_back(update::ProgressCaption(done, length));
-                if (CancelAfterBytes >= 0 && done >= CancelAfterBytes)
-                    cancel.Cancel();
-            }, cancel);
-        } catch (...) {
-            stop = true;
-            if (timer.joinable())
-                timer.join();
-            throw;
-        }
-        stop = true;
-        if (timer.joinable())
-            timer.join();
+        update::RunDownload(download, [&](std::int64_t done, std::int64_t length) {
+            Captions.push_back(update::ProgressCaption(done, length));
+            if (CancelAfterBytes >= 0 && done >= CancelAfterBytes)
+                cancel.Cancel();
+        }, cancel);
     }
     void CloseProgram() override { ++Closed; }
 };

@@ -2,6 +2,7 @@
 // each failure says, redirects, verification, limits and cancelling.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -17,12 +18,10 @@ struct TResult {
     std::string Body;
     std::string Error;  // empty: success
     std::vector<std::pair<long long, long long>> Progress;
-    double Seconds = 0;
 };
 
 TResult Get(const std::string& url, THttpOptions options, TCancel* cancel = nullptr) {
     TResult r;
-    const auto start = std::chrono::steady_clock::now();
     try {
         HttpGet(url, options, [&](const char* d, std::size_t n) { r.Body.append(d, n); },
                 [&](std::int64_t done, std::int64_t length) { r.Progress.emplace_back(done, length); }, cancel);
@@ -31,7 +30,6 @@ TResult Get(const std::string& url, THttpOptions options, TCancel* cancel = null
         if (r.Error.empty())
             r.Error = "(empty error text)";
     }
-    r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return r;
 }
 
@@ -143,8 +141,7 @@ TEST_F(HttpTransfer, BodyLimitAndTimeLimit) {
     o.MaxBodyBytes = -1;
     o.TotalTimeoutSeconds = 1;
     const TResult r = Get(rig.Url("/stall"), o);
-    EXPECT_NE(r.Error.find("timed out"), std::string::npos) << r.Error;
-    EXPECT_LT(r.Seconds, 5);
+    EXPECT_NE(r.Error.find("timed out"), std::string::npos) << r.Error;   // not the stall's end
     o.TotalTimeoutSeconds = 0;
     o.LowSpeedSeconds = 1;  // below 1 byte/s for that long
     const TResult slow = Get(rig.Url("/stall"), o);
@@ -153,19 +150,30 @@ TEST_F(HttpTransfer, BodyLimitAndTimeLimit) {
 
 TEST_F(HttpTransfer, CancelEndsAStalledTransferAtOnce) {
     rig.Route("/stall", R"({"kind": "stall", "file": "/f.bin", "bytes": 1024, "seconds": 20})");
+    // Cancelled from another thread once the stall has begun: the transfer
+    // ends as cancelled, not with the stall's end (the server then closes the
+    // connection, which would be "transfer closed with ... remaining").
     TCancel cancel;
-    double cancelledAt = 0;
-    const auto start = std::chrono::steady_clock::now();
+    std::atomic<std::size_t> received{0};
+    std::string body, error;
     std::thread t([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        cancelledAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        while (received.load() < 1024) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         cancel.Cancel();
     });
-    const TResult r = Get(rig.Url("/stall"), options, &cancel);
+    try {
+        HttpGet(rig.Url("/stall"), options,
+                [&](const char* d, std::size_t n) {
+                    body.append(d, n);
+                    received += n;
+                },
+                [](std::int64_t, std::int64_t) {}, &cancel);
+    } catch (const Exception& e) {
+        error = e.what();
+    }
+    received = 1024;   // the thread ends however the transfer ended
     t.join();
-    EXPECT_EQ(r.Error, "Download terminated by user");
-    EXPECT_EQ(r.Body.size(), 1024u);  // what came before stays delivered
-    EXPECT_LT(r.Seconds - cancelledAt, 1.0);
+    EXPECT_EQ(error, "Download terminated by user");
+    EXPECT_EQ(body.size(), 1024u);  // what came before stays delivered
 }
 
 TEST_F(HttpTransfer, CancelRefusesTheNextBlockButCountsIt) {

@@ -70,11 +70,16 @@ protected:
         close(saved);
         ASSERT_EQ(outcome, TUpdateOutcome::Installing) << (host.Messages.empty() ? "" : host.Messages.back());
         EXPECT_EQ(host.Closed, 1);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!fs::exists(marker) && std::chrono::steady_clock::now() < end)
+        // The program started last says which one it is in a whole line;
+        // the time limit only guards against a hang.
+        auto said = [this] {
+            const std::string m = fs::exists(marker) ? test::ReadAll(marker) : "";
+            return !m.empty() && m.back() == '\n';
+        };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!said() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(fs::exists(marker)) << "no program was started; the script said: " << test::ReadAll(output);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(said()) << "no program was started; the script said: " << test::ReadAll(output);
     }
     void ExpectNothingElseRan() {
         EXPECT_FALSE(fs::exists(base / "pwned"));

@@ -297,7 +297,7 @@ TEST_F(Updater, AFailedOrCancelledDownloadLeavesNoPartAndSaysWhy) {
     struct Case {
         const char* Name;
         std::string Route;
-        double CancelAfter;
+        std::int64_t CancelAfterBytes;   // cancelled once this much has come (-1: never)
         std::string Error;  // the error's text starts so
     };
     const Case cases[] = {
@@ -305,9 +305,11 @@ TEST_F(Updater, AFailedOrCancelledDownloadLeavesNoPartAndSaysWhy) {
          "The server answered 404 Not Found for " + rig.Url(test::ArchiveUrlPath("quillmark-1.0.6.7z"))},
         {"shorter than announced", R"({"kind": "truncated"})", -1, "transfer closed with"},
         {"redirected to http", R"({"kind": "redirect", "location": "{http}/x.7z"})", -1, "Protocol \"http\""},
-        {"cancelled while the server stalls", R"({"kind": "stall", "bytes": 5000, "seconds": 20})", 0.3,
+        // Cancelled once the stall has begun: ending with the stall would be
+        // "transfer closed with ... remaining", not the cancel's message.
+        {"cancelled while the server stalls", R"({"kind": "stall", "bytes": 5000, "seconds": 20})", 5000,
          "Download terminated by user"},
-        {"cancelled while it drips", R"({"kind": "slow", "chunk": 2000, "delay": 0.05})", 0.3,
+        {"cancelled while it drips", R"({"kind": "slow", "chunk": 2000, "delay": 0.05})", 4000,
          "Download terminated by user"},
     };
     for (const Case& c : cases) {
@@ -315,7 +317,7 @@ TEST_F(Updater, AFailedOrCancelledDownloadLeavesNoPartAndSaysWhy) {
         Publish();
         rig.Route(test::ArchiveUrlPath(name), c.Route);
         host.Messages.clear();
-        host.CancelAfterSeconds = c.CancelAfter;
+        host.CancelAfterBytes = c.CancelAfterBytes;
         TUpdater updater(host, settings, own);
         EXPECT_EQ(updater.CheckForUpdates(), TUpdateOutcome::Failed);
         ASSERT_EQ(host.Messages.size(), 5u);

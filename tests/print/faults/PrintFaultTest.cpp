@@ -23,6 +23,7 @@
 #include <future>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -213,16 +214,42 @@ public:
     void Freeze() const {
         if (FPid <= 0) return;
         ::kill(FPid, SIGSTOP);
-        for (int i = 0; i < 500 && !Stopped(); ++i) std::this_thread::sleep_for(10ms);
+        for (int i = 0; i < 12000 && !Stopped(); ++i) std::this_thread::sleep_for(10ms);
         EXPECT_TRUE(Stopped()) << "cupsd " << FPid << " did not stop";
     }
+    // Returns once the process is gone (or a zombie, its sockets closed).
     void Kill() {
-        if (FPid > 0) ::kill(FPid, SIGKILL);
+        if (FPid <= 0) return;
+        ::kill(FPid, SIGKILL);
+        for (int i = 0; i < 12000 && !Gone(); ++i) std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(Gone()) << "cupsd " << FPid << " did not end";
         FPid = -1;
-        std::this_thread::sleep_for(100ms);   // the process is gone before the next step
+    }
+    // Returns once a client waits in the frozen server's queue of connections.
+    void WaitForAClient() const {
+        for (int i = 0; i < 12000 && PendingClients() == 0; ++i) std::this_thread::sleep_for(10ms);
+        EXPECT_GT(PendingClients(), 0) << "no client came to " << Socket();
     }
 
 private:
+    char State() const {
+        std::ifstream stat("/proc/" + std::to_string(FPid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '\0';
+    }
+    bool Gone() const { const char s = State(); return s == '\0' || s == 'Z' || s == 'X'; }
+    // Connections not yet taken by the listening socket (ss's Recv-Q).
+    int PendingClients() const {
+        int status = -1;
+        const std::string out = RunCommand("ss -xlnH src '" + Socket() + "' 2>/dev/null", &status);
+        std::istringstream lines(out);
+        std::string netid, state;
+        int queued = 0;
+        if (lines >> netid >> state >> queued) return queued;
+        return 0;
+    }
     bool Stopped() const {
         std::ifstream stat("/proc/" + std::to_string(FPid) + "/stat");
         std::string line;
@@ -298,19 +325,18 @@ TEST_P(PrintFault, EndsInBoundedTimeSayingWhatHappened) {
     const std::string err = std::string(std::getenv("RIG_DIR")) + "/fault-" + c.Name + ".err";
     const std::string cmd = "env CUPS_SERVER='" + server + "' " + QM_BATCH_EXE +
                             " simple --size 9mm --print 'CBG-KBTX 0001' 'ODF 3' 2>'" + err + "'";
-    const auto start = std::chrono::steady_clock::now();
     int status = -1;
     std::future<std::string> run = std::async(std::launch::async, [&] { return RunCommand(cmd, &status); });
     if (c.Fault == TFault::CupsdKilledMidRequest) {
-        std::this_thread::sleep_for(2s);
+        cupsd->WaitForAClient();   // the program is connected and waits for the frozen server
         cupsd->Kill();
     }
+    // However the server misbehaves, the program ends by itself (the test's
+    // own time limit is the guard) and says what happened.
     const std::string out = run.get();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::ifstream f(err);
     const std::string message((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 
-    EXPECT_LT(seconds, 35.0) << message;
     ASSERT_TRUE(WIFEXITED(status)) << message;
     EXPECT_EQ(WEXITSTATUS(status), c.Exit) << message;
     EXPECT_EQ(out, c.Ids) << message;

@@ -146,11 +146,13 @@ TEST(PrintDialog, PrintsThroughTheDefaultPrinterAndReportsFaultsKeepingThePrevie
         ASSERT_EQ(report.PageCount(), 2u);
 
         std::vector<std::string> added;
-        RunUntil([&] {
+        auto look = [&] {
             added.clear();
             for (const std::string& f : OutFiles("qm-pdf")) if (!before.count(f)) added.push_back(f);
-            return added.size() >= c.Jobs && c.Jobs > 0;
-        }, c.Jobs ? 60 : 1);
+            return added.size() >= c.Jobs;
+        };
+        if (c.Jobs > 0) RunUntil(look);
+        else look();
         ASSERT_EQ(added.size(), c.Jobs);
         if (added.empty()) continue;
         const double want[][2] = {{9, 40}, {12, 60}};

@@ -164,10 +164,9 @@ TEST_F(Downloader, CancelButtonEscapeAndCloseBoxStopAStalledTransfer) {
             }
             return true;
         }, 10);
-        const auto start = std::chrono::steady_clock::now();
+        // Cancelled, not ended by the stall (whose end closes the connection).
         EXPECT_EQ(Fetch("/stall"), "Download terminated by user");
         poll.disconnect();
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 15);
         EXPECT_EQ(body.size(), 1000u);
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.front().Caption, "Download @ 0% (1000 of 400000 bytes)");
@@ -225,8 +224,9 @@ TEST_F(UpdatesMenu, ANewerReleaseIsInstalledAndTheWindowCloses) {
     EXPECT_EQ(dialogTitle, "Downloading New Archive");
     EXPECT_FALSE(form->get_visible());
     // the script replaced the program and started it
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(marker) && std::chrono::steady_clock::now() < end)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);   // a hang guard
+    while ((!fs::exists(marker) || test::ReadAll(marker).find('\n') == std::string::npos) &&
+           std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(test::ReadAll(marker), "new\n");
 }

@@ -396,7 +396,7 @@ TEST_F(Updater, TheScriptIsWrittenWithMode755) {
     ASSERT_TRUE(updater.CreateUpdateScript());
     umask(old);
     EXPECT_EQ(UpdateState().ScriptPath, UpdateFolder() + "/update.sh");
-    EXPECT_EQ(test::ReadAll(UpdateState().ScriptPath), UpdateScriptText(updater.Paths(), ArchiveFile()));
+    EXPECT_EQ(test::ReadAll(UpdateState().ScriptPath), UpdateScriptText(updater.Paths(), ArchiveFile(), ThisProgramFile(), test::Sha256Hex(archive)));
     struct stat st {};
     ASSERT_EQ(lstat(UpdateState().ScriptPath.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);

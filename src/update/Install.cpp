@@ -1,12 +1,14 @@
 #include "update/Install.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -84,9 +86,19 @@ std::string Unpack(const TStage& stage) {
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // 7za gets the default signal dispositions and mask, not the install's blocked ones
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, "7za", &files, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, "7za", &files, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attr);
     close(pipefd[1]);
     if (rc != 0) {
         close(pipefd[0]);
@@ -197,6 +209,36 @@ void SyncFolder(const std::string& path) {
 
 TInstallResult Fail(const std::string& why) { return {false, why + "\r\n" + kScriptFailedLine}; }
 
+// Ctrl+C, a hang-up or a polite kill waits until the install is over, so
+// that it never stops half way (it takes moments).
+class TSignalsHeld {
+public:
+    TSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            sigaddset(&held, sig);
+        pthread_sigmask(SIG_BLOCK, &held, &FOld);
+    }
+    ~TSignalsHeld() { pthread_sigmask(SIG_SETMASK, &FOld, nullptr); }
+    TSignalsHeld(const TSignalsHeld&) = delete;
+    TSignalsHeld& operator=(const TSignalsHeld&) = delete;
+
+private:
+    sigset_t FOld;
+};
+
+// Staging folders of an install that did not end (the machine went down).
+void RemoveStaleStages(const std::string& updateFolder) {
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (const fs::directory_entry& e : fs::directory_iterator(updateFolder, ec))
+        if (e.path().filename().string().rfind("stage.", 0) == 0 && e.is_directory(ec) && !e.is_symlink(ec))
+            stale.push_back(e.path());
+    for (const fs::path& p : stale)
+        fs::remove_all(p, ec);
+}
+
 } // namespace
 
 int OpenUpdateFolder(const TInstallPaths& paths, std::string& why) {
@@ -244,10 +286,12 @@ int OpenUpdateFolder(const TInstallPaths& paths, std::string& why) {
 
 TInstallResult InstallArchive(const TInstallPaths& paths, const std::string& archivePath, const std::string& checksum) {
     try {
+        const TSignalsHeld held;
         std::string why;
         TFd updateDir(OpenUpdateFolder(paths, why));
         if (updateDir.Fd < 0)
             return Fail("Cannot use the update folder " + Quoted(paths.UpdateFolder) + ": " + why);
+        RemoveStaleStages(paths.UpdateFolder);
         TStage stage(paths.UpdateFolder);
         if (stage.Path.empty())
             return Fail(ErrnoText("Cannot make a staging folder in " + Quoted(paths.UpdateFolder), stage.Error));

@@ -22,7 +22,7 @@ namespace qm::test {
 enum class TInstallFault {
     None,                    // a good release
     WildcardName,            // FileName=*.7z beside an unverified z-stale.7z in update/
-    FolderPlantedAtOld,      // a folder stands at update/quillmark.old
+    FolderPlantedAtOld,      // a folder stands at update/quillmark.old, and an old staging folder beside it
     FolderAtTheProgramsName, // the archive holds a folder "quillmark/"
     CorruptArchive,
     ArchiveWithoutTheProgram,  // the program renamed in the archive
@@ -91,6 +91,7 @@ inline TRelease PrepareInstallCase(TInstallFault fault, const std::string& folde
         break;
     case TInstallFault::FolderPlantedAtOld:
         WriteAll(folder + "/update/quillmark.old/inside", "planted");
+        WriteAll(folder + "/update/stage.Ab12Cd/files/quillmark", "left by an install that did not end");
         chmod((folder + "/update").c_str(), 0700);
         break;
     case TInstallFault::FolderAtTheProgramsName:

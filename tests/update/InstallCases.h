@@ -24,6 +24,7 @@ enum class TInstallFault {
     WildcardName,            // FileName=*.7z beside an unverified z-stale.7z in update/
     FolderPlantedAtOld,      // a folder stands at update/quillmark.old, and an old staging folder beside it
     FolderAtTheProgramsName, // the archive holds a folder "quillmark/"
+    LinkAtTheProgramsName,   // the archive holds "quillmark" as a symbolic link
     CorruptArchive,
     ArchiveWithoutTheProgram,  // the program renamed in the archive
     FileOverAFolder,         // the archive's "lib" is a file, the program folder's a folder
@@ -46,6 +47,8 @@ inline const TInstallCase kInstallCases[] = {
     {"FolderPlantedAtTheOldName", TInstallFault::FolderPlantedAtOld, true, ""},
     {"FolderAtTheProgramsName", TInstallFault::FolderAtTheProgramsName, false,
      "The archive holds \"quillmark\" as a folder, not as the program file"},
+    {"LinkAtTheProgramsName", TInstallFault::LinkAtTheProgramsName, false,
+     "The archive holds \"quillmark\" as a symbolic link, not as the program file"},
     {"CorruptArchive", TInstallFault::CorruptArchive, false, "7za could not unpack the archive (exit status 2)"},
     {"ArchiveWithoutTheProgram", TInstallFault::ArchiveWithoutTheProgram, false,
      "The archive does not hold the program \"quillmark\""},
@@ -97,6 +100,16 @@ inline TRelease PrepareInstallCase(TInstallFault fault, const std::string& folde
     case TInstallFault::FolderAtTheProgramsName:
         r.Archive = Make7z({{"quillmark/quillmark", newProgram}, {"notes.txt", "release notes"}});
         break;
+    case TInstallFault::LinkAtTheProgramsName: {
+        const TTempDir work("qm-7z");
+        WriteAll(work / "new", newProgram);
+        WriteAll(work / "notes.txt", "release notes");
+        if (Shell("cd " + Sq(work.Str()) + " && ln -s new quillmark && 7za a -t7z -snl -bso0 -bsp0 out.7z quillmark "
+                  "notes.txt >/dev/null") != 0)
+            throw std::runtime_error("7za failed");
+        r.Archive = ReadAll(work / "out.7z");
+        break;
+    }
     case TInstallFault::CorruptArchive:
         r.Archive = r.Archive.substr(0, r.Archive.size() / 2);
         break;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -158,8 +159,15 @@ struct TMove {
 bool PlanMoves(const std::string& from, const std::string& to, const std::string& rel, std::vector<TMove>& out,
                std::string& why) {
     std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(from, ec)) {
-        const std::string name = e.path().filename().string();
+    std::vector<std::string> names;  // in order, so that an install always goes the same way
+    for (const fs::directory_entry& e : fs::directory_iterator(from, ec))
+        names.push_back(e.path().filename().string());
+    if (ec) {
+        why = "Cannot read the unpacked files: " + ec.message();
+        return false;
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
         const std::string src = from + "/" + name, dst = to + name, shown = rel + name;
         struct stat s {}, d {};
         if (!Lstat(src, s)) {
@@ -182,10 +190,6 @@ bool PlanMoves(const std::string& from, const std::string& to, const std::string
                   KindOf(d.st_mode);
             return false;
         }
-    }
-    if (ec) {
-        why = "Cannot read the unpacked files: " + ec.message();
-        return false;
     }
     return true;
 }

@@ -305,6 +305,41 @@ TEST_P(CheckForUpdatesInstall, ExitStatusAndMessageAreTrue) {
 INSTANTIATE_TEST_SUITE_P(Cases, CheckForUpdatesInstall, testing::ValuesIn(test::kInstallCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A move that fails half way (a folder the user may not write): what was
+// moved before goes back, the old program stays.
+TEST_F(CheckForUpdates, AMoveThatFailsHalfWayIsUndone) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs to run the program as another user";
+    const std::string newProgram = "#!/bin/bash\necho new\n";
+    const std::string archive = test::Make7z(
+        {{"quillmark", newProgram}, {"a-new.txt", "new"}, {"notes.txt", "release notes"}, {"zz/inside", "x"}});
+    Publish(archive, test::Sha256Hex(archive));
+    test::WriteAll(folder + "/notes.txt", "old notes");
+    fs::create_directories(folder + "/zz");
+    const std::string ca = base / "ca.pem";
+    fs::copy_file(rig.CaFile, ca);
+    chmod(ca.c_str(), 0644);
+    chmod(base.Str().c_str(), 0755);
+    chmod(temp.c_str(), 01777);
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        ASSERT_EQ(lchown(e.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    chmod((folder + "/zz").c_str(), 0555);  // moves into it fail, after a-new.txt and notes.txt moved
+    const auto before = test::FolderListing(folder);
+    const std::string oldProgram = test::ReadAll(program);
+    const TRun r = RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", program,
+                               "--check-for-updates", "--update-server", rig.Base(), "--update-cafile", ca},
+                              env);
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    const std::vector<std::string> lines = Lines(r.Err);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Cannot move the new \"" + folder + "/zz/inside\" into place: Permission denied");
+    EXPECT_EQ(lines.back(), "Update failed, the old program is kept");
+    EXPECT_EQ(test::FolderListing(folder), before);
+    EXPECT_EQ(test::ReadAll(program), oldProgram);
+    chmod((folder + "/zz").c_str(), 0755);
+}
+
 TEST_F(CheckForUpdates, WithAPublisherKeyASignedReleaseInstallsAndAnUnsignedOneIsRefused) {
     const test::TSigningKey key;
     const std::string newProgram = "#!/bin/bash\necho new\n";

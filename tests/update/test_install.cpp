@@ -62,6 +62,12 @@ protected:
         settings.ProgramFile = programFile;
         settings.InstallerFile = QM_INSTALL_HELPER;
     }
+    void TearDown() override {
+        // the next test of this process makes its folders in the usual place
+        unsetenv("TEMP");
+        setenv("PATH", FPath.c_str(), 1);
+    }
+    const std::string FPath = getenv("PATH");
     // Runs the command with the script's output going to a file and waits
     // until the script has ended (it is our only child).
     void Update(test::TPathWatch& watch) {

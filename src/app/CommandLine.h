@@ -10,9 +10,11 @@ namespace qm {
 
 struct TCommandLine {
     bool Help = false;
+    bool Version = false;
     bool CheckForUpdates = false;
     std::optional<std::string> UpdateServer;  // --update-server URL
     std::optional<std::string> UpdateCaFile;  // --update-cafile FILE
+    std::optional<std::string> UpdatePublicKey;  // --update-pubkey KEY
     // Arguments after "--": never options, never the toolkit's.
     std::vector<std::string> Positional;
     // Everything else, in order, for the toolkit's own options (--display
@@ -26,5 +28,9 @@ TCommandLine ParseCommandLine(int argc, char** argv);
 
 // The text of --help.
 std::string UsageText();
+
+// The text of --version: the program's version and the fingerprint of the
+// publisher key that releases are verified with (publicKey, "" for none).
+std::string VersionText(int major, int minor, int revision, int build, const std::string& publicKey);
 
 } // namespace qm

@@ -11,6 +11,7 @@
 #include "app/uMain.h"
 #include "app/uReport.h"
 #include "update/HeadlessUpdate.h"
+#include "update/Install.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ int BadOptions(const std::string& text) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The install script's own command, exactly as the script writes it.
+    if (argc >= 2 && std::string(argv[1]) == "--install-update")
+        return qm::update::RunInstallCommand(std::vector<std::string>(argv + 2, argv + argc));
     // The options come first: --check-for-updates runs without GTK and
     // needs no display.
     const qm::TCommandLine cl = qm::ParseCommandLine(argc, argv);
@@ -36,6 +40,13 @@ int main(int argc, char* argv[]) {
         updates.Server = *cl.UpdateServer;
     if (cl.UpdateCaFile)
         updates.CaFile = *cl.UpdateCaFile;
+    if (cl.UpdatePublicKey)
+        updates.PublicKey = *cl.UpdatePublicKey;
+    if (cl.Version) {
+        const qm::TVersRec v = qm::TfrmVersionInfo::GetVersion();
+        std::fputs(qm::VersionText(v.Major, v.Minor, v.Revision, v.Build, updates.PublicKey).c_str(), stdout);
+        return 0;
+    }
     if (cl.CheckForUpdates) {
         if (!cl.Rest.empty() || !cl.Positional.empty())
             return BadOptions("unexpected argument \"" + (cl.Rest.empty() ? cl.Positional : cl.Rest).front() + "\"");

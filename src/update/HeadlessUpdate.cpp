@@ -46,16 +46,7 @@ void THeadlessUpdateHost::Line(const std::string& text) {
     std::fflush(FOut);
 }
 
-void THeadlessUpdateHost::ShowMessage(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;  // CR LF becomes a line break
-        out += text[i];
-    }
-    Line(out);
-}
+void THeadlessUpdateHost::ShowMessage(const std::string& text) { Line(WithLineFeeds(text)); }
 
 void THeadlessUpdateHost::DownloadFile(const std::string&, const TDownload& download) {
     // A status line whenever the percentage changes (or every 64 KiB when no
@@ -88,6 +79,8 @@ void THeadlessUpdateHost::DownloadFile(const std::string&, const TDownload& down
 
 int RunHeadlessUpdateCheck(const TUpdateSettings& settings, const TVersRec& ownVersion) {
     THeadlessUpdateHost host;
+    if (settings.PublicKey.empty())
+        host.ShowMessage(kMsgNotVerified);
     try {
         TUpdater updater(host, settings, ownVersion);
         return updater.CheckForUpdates() == TUpdateOutcome::Failed ? 1 : 0;

@@ -185,29 +185,30 @@ TInstallPaths TInstallPaths::For(const std::string& programFile) {
     return p;
 }
 
-std::string UpdateScriptText(const TInstallPaths& paths, const std::string& archivePath) {
+std::string UpdateScriptText(const TInstallPaths& paths, const std::string& archivePath, const std::string& installer,
+                             const std::string& checksum) {
     const std::string prog = ShellQuote(paths.ProgramFile);
-    const std::string old = ShellQuote(paths.OldProgram);
-    const std::string failed = std::string("echo \"") + kScriptFailedLine + "\"";
     std::string s;
     s += "#!/bin/bash\n";
     s += "# Script to update Quillmark\n";
     s += "echo \"Wait 2s....\"\n";
     s += "sleep 2s\n";
     s += "echo \"Lets go ...\"\n";
-    s += "cd " + ShellQuote(paths.ProgramFolder) + " || { " + failed + "; exit 1; }\n";
-    s += "mv -f " + prog + " " + old + " || { " + failed + "; exit 1; }\n";
-    s += "sleep 2s\n";
-    s += "if 7za x -y " + ShellQuote(archivePath) + " && [ -f " + prog + " ]; then\n";
-    s += "  rm -f " + old + "\n";
-    s += "else\n";
-    s += "  " + failed + "\n";
-    s += "  rm -f " + prog + "\n";
-    s += "  mv -f " + old + " " + prog + "\n";
-    s += "fi\n";
-    s += "chmod 775 " + prog + "\n";
+    s += ShellQuote(installer) + " --install-update " + prog + " " + ShellQuote(archivePath) + " " +
+         ShellQuote(checksum) + "\n";
     s += prog + "\n";
     return s;
+}
+
+std::string WithLineFeeds(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        out += text[i];
+    }
+    return out;
 }
 
 std::string NewVersionMessage(const TVersRec& own, const TVersRec& remote) {

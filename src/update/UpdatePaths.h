@@ -52,15 +52,19 @@ struct TInstallPaths {
     std::string ProgramFile;    // /opt/quillmark/quillmark
     std::string ProgramFolder;  // /opt/quillmark/
     std::string UpdateFolder;   // /opt/quillmark/update
-    std::string OldProgram;     // /opt/quillmark/update/quillmark.old: the old program while the new one is unpacked
+    std::string OldProgram;     // /opt/quillmark/update/quillmark.old: the old program until the new one is in place
     static TInstallPaths For(const std::string& programFile);
 };
 
-// The install script: five lines of greeting and waiting, then it moves the
-// old program aside, unpacks the archive into the program folder and keeps
-// the new program only when the archive held it; otherwise it puts the old
-// one back. Last it starts the program file.
-std::string UpdateScriptText(const TInstallPaths& paths, const std::string& archivePath);
+// The install script: five lines of greeting and waiting, then it has the
+// installer (a program of ours) install the archive with the checksum it
+// was verified with (see Install.h), which says what came of it; last it
+// starts the program file, the new one or the old.
+std::string UpdateScriptText(const TInstallPaths& paths, const std::string& archivePath, const std::string& installer,
+                             const std::string& checksum);
+
+// The text with each CR LF pair as a line feed, as a terminal shows it.
+std::string WithLineFeeds(const std::string& text);
 
 // The texts shown to the user.
 inline constexpr const char* kMsgUpToDate = "You already have the latest version";
@@ -73,6 +77,9 @@ inline constexpr const char* kMsgNoNewSetup = "Error getting new setup";
 inline constexpr const char* kMsgScriptFailed = "Error creating script";
 inline constexpr const char* kDownloadCaption = "Downloading New Archive";
 inline constexpr const char* kScriptFailedLine = "Update failed, the old program is kept";
+inline constexpr const char* kMsgNotSigned = "The update is not signed by the publisher";
+inline constexpr const char* kMsgNotVerified =
+    "Note: this program was built without the publisher's key, so releases are not verified";
 
 std::string NewVersionMessage(const TVersRec& own, const TVersRec& remote);
 std::string ChecksumMismatchMessage(const std::string& remote, const std::string& local);

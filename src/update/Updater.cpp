@@ -1,7 +1,6 @@
 #include "update/Updater.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +10,10 @@
 #include <cstring>
 
 #include "report/Errors.h"
+#include "update/Files.h"
 #include "update/IniFile.h"
+#include "update/Install.h"
+#include "update/Signature.h"
 
 extern char** environ;
 
@@ -24,7 +26,7 @@ namespace qm::update {
 std::string BuiltInUpdateServer() { return QM_UPDATE_SERVER; }
 
 TUpdateSettings& UpdateSettings() {
-    static TUpdateSettings settings{BuiltInUpdateServer(), "", ""};
+    static TUpdateSettings settings{BuiltInUpdateServer(), "", "", BuiltInUpdatePublicKey(), ""};
     return settings;
 }
 
@@ -36,86 +38,6 @@ TUpdateState& UpdateState() {
 void RunDownload(const TDownload& download, const TProgress& progress, TCancel& cancel) {
     HttpGet(download.Url, download.Options, download.Write, progress, &cancel);
 }
-
-namespace {
-
-std::string ErrnoText(const std::string& what, int err) { return what + ": " + std::strerror(err); }
-
-// An open file descriptor, closed at scope end.
-struct TFd {
-    int Fd = -1;
-    explicit TFd(int fd) : Fd(fd) {}
-    ~TFd() { Close(); }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    void Close() {
-        if (Fd >= 0)
-            close(Fd);
-        Fd = -1;
-    }
-    int Release() {
-        const int fd = Fd;
-        Fd = -1;
-        return fd;
-    }
-};
-
-void WriteAll(int fd, const char* data, std::size_t size, const std::string& path) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw Exception(ErrnoText("Cannot write " + path, errno));
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
-// Removes whatever stands at name (a file, a link, an empty folder) without
-// following it; true when nothing stands there afterwards.
-bool RemoveAt(int dir, const std::string& name) {
-    if (unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT)
-        return true;
-    if (errno == EISDIR)
-        return unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0;
-    return false;
-}
-
-class TSha256 {
-public:
-    TSha256() : FCtx(EVP_MD_CTX_new()) {
-        if (!FCtx || EVP_DigestInit_ex(FCtx, EVP_sha256(), nullptr) != 1)
-            throw Exception("Cannot compute SHA-256 checksums");
-    }
-    ~TSha256() { EVP_MD_CTX_free(FCtx); }
-    TSha256(const TSha256&) = delete;
-    TSha256& operator=(const TSha256&) = delete;
-    void Update(const char* data, std::size_t size) {
-        if (EVP_DigestUpdate(FCtx, data, size) != 1)
-            throw Exception("Cannot compute SHA-256 checksums");
-    }
-    // 64 lowercase hexadecimal digits
-    std::string Hex() {
-        unsigned char md[EVP_MAX_MD_SIZE];
-        unsigned int len = 0;
-        if (EVP_DigestFinal_ex(FCtx, md, &len) != 1)
-            throw Exception("Cannot compute SHA-256 checksums");
-        static constexpr char kHex[] = "0123456789abcdef";
-        std::string out;
-        for (unsigned int i = 0; i < len; ++i) {
-            out += kHex[md[i] >> 4];
-            out += kHex[md[i] & 0xF];
-        }
-        return out;
-    }
-
-private:
-    EVP_MD_CTX* FCtx;
-};
-
-} // namespace
 
 TUpdater::TUpdater(TUpdateHost& host, const TUpdateSettings& settings, const TVersRec& ownVersion)
     : FHost(host), FSettings(settings), FOwnVersion(ownVersion), FState(UpdateState()),
@@ -136,6 +58,9 @@ TUpdateOutcome TUpdater::CheckForUpdates() {
     case kCheckFetchFailed:
         FHost.ShowMessage(kMsgFetchFailed);
         return TUpdateOutcome::Failed;
+    case kCheckNotSigned:
+        FHost.ShowMessage(kMsgNotSigned);
+        return TUpdateOutcome::Failed;
     default:
         FHost.ShowMessage(kMsgUnexpected);
         return TUpdateOutcome::Failed;
@@ -151,6 +76,12 @@ TUpdateOutcome TUpdater::CheckForUpdates() {
         FHost.ShowMessage(kMsgNoNewSetup);
         return TUpdateOutcome::Failed;
     }
+    if (FHost.InstallsItself()) {
+        // the program's file may be replaced while it runs: no script, no restart
+        const TInstallResult r = InstallArchive(FPaths, FState.LocalSetupPath, FLocalChecksum);
+        FHost.ShowMessage(r.Message);
+        return r.Installed ? TUpdateOutcome::Installed : TUpdateOutcome::Failed;
+    }
     if (!CreateUpdateScript()) {
         // the program stays open: closing it would throw away the kept entries
         FHost.ShowMessage(kMsgScriptFailed);
@@ -161,19 +92,87 @@ TUpdateOutcome TUpdater::CheckForUpdates() {
     return TUpdateOutcome::Installing;
 }
 
+namespace {
+
+// An unnamed file in the folder of path (or, where the file system has no
+// unnamed files, one of a temporary name), named path only once complete:
+// an interrupted run leaves no partial file at path.
+class TAtomicFile {
+public:
+    explicit TAtomicFile(const std::string& path) : FPath(path) {
+        const std::string folder = FolderOf(path).empty() ? "." : FolderOf(path);
+        Fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (Fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            FTemp = path + ".XXXXXX";
+            Fd = mkostemp(FTemp.data(), O_CLOEXEC);  // mode 0600
+            if (Fd < 0)
+                FTemp.clear();
+        }
+        if (Fd < 0)
+            throw Exception(ErrnoText("Cannot create " + path, errno));
+    }
+    ~TAtomicFile() {
+        if (Fd >= 0)
+            close(Fd);
+        if (!FTemp.empty())
+            unlink(FTemp.c_str());
+    }
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    // Gives the whole file its name, replacing what stands there (a link is
+    // replaced, not followed); false when that fails.
+    bool Finish() {
+        if (FTemp.empty() && !LinkUnnamed())
+            return false;
+        const bool closed = close(Fd) == 0;
+        Fd = -1;
+        if (!closed || rename(FTemp.c_str(), FPath.c_str()) != 0)
+            return false;
+        FTemp.clear();
+        return true;
+    }
+
+    int Fd = -1;
+
+private:
+    std::string FPath;
+    std::string FTemp;  // the file's temporary name, once it has one
+
+    // The unnamed file gets a temporary name beside path.
+    bool LinkUnnamed() {
+        const std::string fdPath = "/proc/self/fd/" + std::to_string(Fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string temp = FPath + ".XXXXXX";
+            const int probe = mkostemp(temp.data(), O_CLOEXEC);  // a name nobody uses
+            if (probe < 0)
+                return false;
+            close(probe);
+            unlink(temp.c_str());
+            if (linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                FTemp = temp;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 std::uint8_t TUpdater::FetchVersionInfo() {
     FState.OwnVersion = FOwnVersion;
-    std::uint8_t result = kCheckUnexpected;
     FState.LocalManifestPath = TempFolder() + kManifestName;
     const std::string& path = FState.LocalManifestPath;
 
     // Whatever stands there goes, a link included, without being followed;
-    // the file is then made anew, so nothing planted there is written through.
+    // the new file takes the name only once it is whole (and, with a
+    // publisher key, verified).
     if (!RemoveAt(AT_FDCWD, path))
-        return result;
-    TFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (fd.Fd < 0)
-        throw Exception(ErrnoText("Cannot create " + path, errno));
+        return kCheckUnexpected;
+    TAtomicFile file(path);
 
     THttpOptions options;
     options.CaFile = FSettings.CaFile;
@@ -182,24 +181,31 @@ std::uint8_t TUpdater::FetchVersionInfo() {
     options.MaxBodyBytes = kMaxManifestBytes;
     options.TooLargeText = "The version information from the server is larger than 64 KiB";
     std::string body;  // what is read below: the bytes received, not the file again
-    result = kCheckFetchFailed;
     try {
         HttpGet(FSettings.Server + kManifestPath, options, [&](const char* data, std::size_t size) {
-            WriteAll(fd.Fd, data, size, path);
+            WriteAll(file.Fd, data, size, path);
             body.append(data, size);
         });
-        result = kCheckNewer;
     } catch (const std::exception& e) {
         FHost.ShowMessage(e.what());
-    }
-    struct stat st {};
-    const bool present = fstat(fd.Fd, &st) == 0 && st.st_nlink > 0;
-    fd.Close();
-    if (result == kCheckFetchFailed && present) {
-        unlink(path.c_str());
         return kCheckFetchFailed;
     }
-    if (!present)
+    if (!FSettings.PublicKey.empty()) {
+        // the signature of these very bytes, or nothing of them is used
+        std::string signature;
+        THttpOptions sigOptions = options;
+        sigOptions.MaxBodyBytes = 1024;
+        sigOptions.TooLargeText = kMsgNotSigned;
+        try {
+            HttpGet(FSettings.Server + kManifestPath + kSignatureSuffix, sigOptions,
+                    [&](const char* data, std::size_t size) { signature.append(data, size); });
+        } catch (const std::exception&) {
+            return kCheckNotSigned;
+        }
+        if (!VerifySignature(FSettings.PublicKey, body, signature))
+            return kCheckNotSigned;
+    }
+    if (!file.Finish())
         return kCheckUnexpected;
 
     const TIniFile ini(body);
@@ -221,36 +227,11 @@ bool TUpdater::OpenUpdateFolder() {
         close(FUpdateDir);
         FUpdateDir = -1;
     }
-    const auto refuse = [&](const std::string& why) {
+    std::string why;
+    FUpdateDir = update::OpenUpdateFolder(FPaths, why);
+    if (FUpdateDir < 0)
         FHost.ShowMessage("Cannot use the update folder \"" + FPaths.UpdateFolder + "\": " + why);
-        return false;
-    };
-    TFd program(open(FPaths.ProgramFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (program.Fd < 0)
-        return refuse(std::strerror(errno));
-    if (mkdirat(program.Fd, "update", 0700) != 0 && errno != EEXIST)
-        return refuse(std::strerror(errno));
-    TFd dir(openat(program.Fd, "update", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.Fd < 0) {
-        const int err = errno;
-        struct stat st {};
-        if (fstatat(program.Fd, "update", &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (S_ISLNK(st.st_mode))
-                return refuse("it is a symbolic link, not a folder");
-            if (!S_ISDIR(st.st_mode))
-                return refuse("it is not a folder");
-        }
-        return refuse(std::strerror(err));
-    }
-    struct stat st {};
-    if (fstat(dir.Fd, &st) != 0)
-        return refuse(std::strerror(errno));
-    if (!S_ISDIR(st.st_mode))
-        return refuse("it is not a folder");
-    if (st.st_uid != geteuid())
-        return refuse("it belongs to another user");
-    FUpdateDir = dir.Release();
-    return true;
+    return FUpdateDir >= 0;
 }
 
 bool TUpdater::DownloadNewSetup() {
@@ -329,7 +310,8 @@ bool TUpdater::CreateUpdateScript() {
     TFd fd(openat(FUpdateDir, kScriptName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
     if (fd.Fd < 0)
         throw Exception(ErrnoText("Cannot create " + FState.ScriptPath, errno));
-    const std::string text = UpdateScriptText(FPaths, FState.LocalSetupPath);
+    const std::string installer = FSettings.InstallerFile.empty() ? ThisProgramFile() : FSettings.InstallerFile;
+    const std::string text = UpdateScriptText(FPaths, FState.LocalSetupPath, installer, FLocalChecksum);
     WriteAll(fd.Fd, text.data(), text.size(), FState.ScriptPath);
     fchmod(fd.Fd, 0755);  // rwxr-xr-x whatever the umask
     if (close(fd.Release()) != 0)

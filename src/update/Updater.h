@@ -22,6 +22,8 @@ struct TUpdateSettings {
     std::string Server;       // https://host[:port]; the built-in one by default
     std::string CaFile;       // trusted certificates instead of the system's; empty: the system's
     std::string ProgramFile;  // the program to replace; empty: the running program's own file
+    std::string PublicKey;    // the publisher's key (base64 of the raw Ed25519 key); empty: releases are not verified
+    std::string InstallerFile;  // what the install script runs to install; empty: the running program's own file
 };
 // The base address the program was built with.
 std::string BuiltInUpdateServer();
@@ -47,6 +49,9 @@ public:
     virtual void DownloadFile(const std::string& caption, const TDownload& download) = 0;
     // Ends the program (the install script takes over).
     virtual void CloseProgram() = 0;
+    // True when the update installs the archive itself and waits for it (no
+    // script, no restart): a program without a window to close.
+    virtual bool InstallsItself() const { return false; }
 };
 
 // What the update keeps for the rest of the run.
@@ -66,12 +71,14 @@ enum : std::uint8_t {
     kCheckNewer = 1,
     kCheckFetchFailed = 2,
     kCheckUnexpected = 3,
+    kCheckNotSigned = 4,  // a publisher key is built in and the manifest's signature is missing or wrong
 };
 
 enum class TUpdateOutcome {
     UpToDate,    // nothing newer
     Failed,      // the user was told why
     Installing,  // the install script runs and the program was asked to close
+    Installed,   // the new program is in place (InstallsItself)
 };
 
 // The manifest's size limit.

@@ -1,18 +1,22 @@
-// The install script for real: /bin/bash, 7za, a program folder whose name
-// holds a blank, a quote and $(...). A good archive replaces the program and
-// starts the new one; anything else keeps the old program and starts it again.
+// The install script for real: /bin/bash, 7za, the installer it runs, a
+// program folder whose name holds a blank, a quote and $(...). Every case
+// leaves a whole program at the program's path all the time, the script
+// says truly what came of it and starts that program; a failed install
+// leaves the old program as it was (its mode too) and nothing of the
+// archive in the program folder.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "support/HttpsRig.h"
+#include "update/InstallCases.h"
 #include "update/UpdateTestHost.h"
 #include "update/Updater.h"
 
@@ -26,7 +30,12 @@ std::string Program(const std::string& which) {
     return "#!/bin/bash\necho " + which + " >>\"$QM_TEST_MARKER\"\n";
 }
 
-class Install : public testing::Test {
+mode_t Mode(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+class InstallScript : public testing::TestWithParam<test::TInstallCase> {
 protected:
     test::THttpsRig rig;
     test::TTempDir temp{"qm-temp"};
@@ -43,7 +52,7 @@ protected:
         fs::create_directories(folder);
         programFile = folder + "/quillmark";
         test::WriteAll(programFile, Program("old"));
-        chmod(programFile.c_str(), 0755);
+        chmod(programFile.c_str(), 0750);
         marker = base / "marker";
         output = base / "script output";
         setenv("QM_TEST_MARKER", marker.c_str(), 1);
@@ -51,14 +60,17 @@ protected:
         settings.Server = rig.Base();
         settings.CaFile = rig.CaFile;
         settings.ProgramFile = programFile;
+        settings.InstallerFile = QM_INSTALL_HELPER;
     }
-    void Publish(const std::string& archive) {
-        rig.Put(test::kManifestUrlPath, test::Manifest(6, "quillmark 1.0.6.7z", test::Sha256Hex(archive)));
-        rig.Put(test::ArchiveUrlPath("quillmark 1.0.6.7z"), archive);
+    void TearDown() override {
+        // the next test of this process makes its folders in the usual place
+        unsetenv("TEMP");
+        setenv("PATH", FPath.c_str(), 1);
     }
-    // Runs the command with the script's output going to a file; waits until
-    // a program was started by the script.
-    void Update() {
+    const std::string FPath = getenv("PATH");
+    // Runs the command with the script's output going to a file and waits
+    // until the script has ended (it is our only child).
+    void Update(test::TPathWatch& watch) {
         const int saved = dup(STDOUT_FILENO);
         const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, STDOUT_FILENO);
@@ -70,99 +82,55 @@ protected:
         close(saved);
         ASSERT_EQ(outcome, TUpdateOutcome::Installing) << (host.Messages.empty() ? "" : host.Messages.back());
         EXPECT_EQ(host.Closed, 1);
-        // The program started last says which one it is in a whole line;
-        // the time limit only guards against a hang.
-        auto said = [this] {
-            const std::string m = fs::exists(marker) ? test::ReadAll(marker) : "";
-            return !m.empty() && m.back() == '\n';
-        };
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!said() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(said()) << "no program was started; the script said: " << test::ReadAll(output);
-    }
-    void ExpectNothingElseRan() {
-        EXPECT_FALSE(fs::exists(base / "pwned"));
-        EXPECT_FALSE(fs::exists(folder + "/pwned"));
-        EXPECT_FALSE(fs::exists("pwned"));
-    }
-    mode_t Mode(const std::string& path) {
-        struct stat st {};
-        return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+        int status = 0;
+        ASSERT_GT(waitpid(-1, &status, 0), 0);
+        watch.Stop();
     }
 };
 
-TEST_F(Install, AVerifiedArchiveReplacesTheProgramWhichStartsAgain) {
-    Publish(test::Make7z({{"quillmark", Program("new")}, {"notes.txt", "release notes"}}, false));
-    Update();
-    EXPECT_EQ(test::ReadAll(marker), "new\n");
-    EXPECT_EQ(test::ReadAll(programFile), Program("new"));
-    EXPECT_EQ(Mode(programFile), 0775u);
-    EXPECT_EQ(test::ReadAll(folder + "/notes.txt"), "release notes");  // unpacked beside the program
-    EXPECT_FALSE(fs::exists(folder + "/update/quillmark.old"));
+TEST_P(InstallScript, KeepsAWholeProgramAtItsPathAndSaysTruly) {
+    const test::TInstallCase& c = GetParam();
+    const test::TRelease release = test::PrepareInstallCase(c.Fault, folder, base.Str(), Program("new"));
+    if (!release.Bin.empty())
+        setenv("PATH", release.Bin.c_str(), 1);  // the script's search path
+    rig.Put(test::kManifestUrlPath, test::Manifest(6, release.FileName, test::Sha256Hex(release.Archive)));
+    rig.Put(test::ArchiveUrlPath(release.FileName), release.Archive);
+    const auto before = test::FolderListing(folder);
+
+    test::TPathWatch watch(programFile);
+    Update(watch);
     const std::string said = test::ReadAll(output);
-    EXPECT_NE(said.find("Wait 2s....\nLets go ...\n"), std::string::npos) << said;
-    EXPECT_EQ(said.find("Update failed"), std::string::npos) << said;
-    ExpectNothingElseRan();
-}
-
-// What goes wrong, set up before the update runs.
-enum class TFault { CorruptArchive, NoProgramInArchive, No7za, DiskFull };
-struct TFaultCase {
-    const char* Name;
-    TFault Fault;
-};
-
-void PrintTo(const TFaultCase& c, std::ostream* os) { *os << c.Name; }
-
-class InstallFault : public Install, public testing::WithParamInterface<TFaultCase> {};
-
-TEST_P(InstallFault, KeepsTheOldProgramAndStartsItAgain) {
-    const std::string bin = base / "bin";
-    const auto toolsWithout7za = [&] {
-        fs::create_directories(bin);
-        for (const char* tool : {"sleep", "mv", "rm", "chmod"})
-            fs::create_symlink(std::string("/bin/") + tool, bin + "/" + tool);
-    };
-    const std::string good = test::Make7z({{"quillmark", Program("new")}});
-    std::string archive = good;
-    switch (GetParam().Fault) {
-    case TFault::CorruptArchive:
-        archive = good.substr(0, good.size() / 2);
-        break;
-    case TFault::NoProgramInArchive:
-        archive = test::Make7z({{"other", "x"}});
-        break;
-    case TFault::No7za:
-        toolsWithout7za();
-        break;
-    case TFault::DiskFull:
-        // 7za writes part of the program, then gives up
-        toolsWithout7za();
-        test::WriteAll(bin + "/7za", "#!/bin/bash\nprintf '#!/bin/bash\\necho half' >quillmark\nexit 2\n");
-        chmod((bin + "/7za").c_str(), 0755);
-        break;
+    std::printf("the program's path was looked at %lld times during the update, absent %lld times\n", watch.Looks,
+                watch.Absent);
+    EXPECT_EQ(watch.Gone(), std::vector<std::string>{}) << "the program's path was emptied";
+    EXPECT_EQ(watch.Absent, 0);
+    EXPECT_EQ(said.substr(0, 24), "Wait 2s....\nLets go ...\n") << said;
+    if (c.Installs) {
+        EXPECT_EQ(said.substr(24), "The new program is in place: " + programFile + "\n");
+        EXPECT_EQ(test::ReadAll(marker), "new\n");  // started by the script
+        EXPECT_EQ(test::ReadAll(programFile), Program("new"));
+        EXPECT_EQ(Mode(programFile), 0775u);
+        EXPECT_EQ(test::ReadAll(folder + "/notes.txt"), "release notes");  // unpacked beside the program
+        EXPECT_EQ(test::ReadAll(folder + "/doc/readme"), "read me");       // folders merged
+        EXPECT_EQ(test::ReadAll(folder + "/doc/old"), "old doc");
+    } else {
+        EXPECT_EQ(said.substr(24, std::string(c.Reason).size()), c.Reason) << said;
+        EXPECT_EQ(said.substr(said.size() - 39), "Update failed, the old program is kept\n") << said;
+        EXPECT_EQ(test::ReadAll(marker), "old\n");
+        EXPECT_EQ(test::FolderListing(folder), before);  // the old program with its mode, nothing of the archive
+        EXPECT_EQ(Mode(programFile), 0750u);
     }
-    if (fs::exists(bin))
-        setenv("PATH", bin.c_str(), 1);  // the script's search path
-    Publish(archive);
-    Update();
-    EXPECT_EQ(test::ReadAll(marker), "old\n");
-    EXPECT_EQ(test::ReadAll(programFile), Program("old"));
-    EXPECT_EQ(Mode(programFile), 0775u);
-    EXPECT_FALSE(fs::exists(folder + "/update/quillmark.old"));
-    EXPECT_NE(test::ReadAll(output).find("Update failed, the old program is kept\n"), std::string::npos)
-        << test::ReadAll(output);
-    ExpectNothingElseRan();
+    // the update folder keeps the script and what was planted in it, nothing of the install
+    for (const auto& e : fs::directory_iterator(folder + "/update")) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == "update.sh" || name == "z-stale.7z") << name;
+    }
+    EXPECT_FALSE(fs::exists(base / "pwned"));
+    EXPECT_FALSE(fs::exists(folder + "/pwned"));
+    EXPECT_FALSE(fs::exists("pwned"));
 }
 
-const TFaultCase kFaults[] = {
-    {"CorruptArchive", TFault::CorruptArchive},
-    {"ArchiveWithoutTheProgram", TFault::NoProgramInArchive},
-    {"No7za", TFault::No7za},
-    {"DiskFullHalfWay", TFault::DiskFull},
-};
-INSTANTIATE_TEST_SUITE_P(Cases, InstallFault, testing::ValuesIn(kFaults),
+INSTANTIATE_TEST_SUITE_P(Cases, InstallScript, testing::ValuesIn(test::kInstallCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -142,15 +142,12 @@ TEST(UpdatePaths, InstallPathsBesideTheProgram) {
 
 TEST(UpdatePaths, ScriptStartsWithItsFiveLinesAndQuotesEveryPath) {
     const TInstallPaths p = TInstallPaths::For("/opt/it's/quillmark");
-    const std::string s = UpdateScriptText(p, "/opt/it's/update/q 1.7z");
+    const std::string s = UpdateScriptText(p, "/opt/it's/update/q $(x) 1.7z", "/opt/it's/quillmark", "ab12");
     const std::string head = "#!/bin/bash\n# Script to update Quillmark\necho \"Wait 2s....\"\nsleep 2s\necho \"Lets go ...\"\n";
     ASSERT_EQ(s.substr(0, head.size()), head);
-    EXPECT_EQ(s.back(), '\n');
-    // every path appears only as its one quoted word
-    EXPECT_NE(s.find("7za x -y '/opt/it'\\''s/update/q 1.7z'"), std::string::npos) << s;
-    EXPECT_NE(s.find("cd '/opt/it'\\''s/'"), std::string::npos) << s;
-    EXPECT_NE(s.find("chmod 775 '/opt/it'\\''s/quillmark'\n'/opt/it'\\''s/quillmark'\n"), std::string::npos) << s;
-    EXPECT_EQ(s.find("/opt/it's"), std::string::npos) << s;
+    // the installer does the install and says what came of it; then the program starts
+    EXPECT_EQ(s.substr(head.size()), "'/opt/it'\\''s/quillmark' --install-update '/opt/it'\\''s/quillmark' "
+                                     "'/opt/it'\\''s/update/q $(x) 1.7z' 'ab12'\n'/opt/it'\\''s/quillmark'\n");
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "support/HttpsRig.h"
+#include "update/SigningKey.h"
 #include "update/UpdateTestHost.h"
+#include "update/Signature.h"
 #include "update/Updater.h"
 
 namespace qm::update {
@@ -398,7 +400,7 @@ TEST_F(Updater, TheScriptIsWrittenWithMode755) {
     ASSERT_TRUE(updater.CreateUpdateScript());
     umask(old);
     EXPECT_EQ(UpdateState().ScriptPath, UpdateFolder() + "/update.sh");
-    EXPECT_EQ(test::ReadAll(UpdateState().ScriptPath), UpdateScriptText(updater.Paths(), ArchiveFile()));
+    EXPECT_EQ(test::ReadAll(UpdateState().ScriptPath), UpdateScriptText(updater.Paths(), ArchiveFile(), ThisProgramFile(), test::Sha256Hex(archive)));
     struct stat st {};
     ASSERT_EQ(lstat(UpdateState().ScriptPath.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
@@ -442,6 +444,86 @@ TEST_F(Updater, TheScriptRunsInItsOwnGroupWithOnlyTheStandardHandles) {
     for (const char* fd : {"fd 0\n", "fd 1\n", "fd 2\n"})
         EXPECT_NE(out.find(fd), std::string::npos) << out;
     EXPECT_EQ(out.find("fd " + std::to_string(leak) + "\n"), std::string::npos) << out;
+}
+
+// With a publisher key, only a manifest that carries the key's signature of
+// its exact bytes counts; nothing else of the release is asked for before.
+TEST_F(Updater, WithAPublisherKeyOnlyASignedManifestCounts) {
+    const test::TSigningKey key, other;
+    settings.PublicKey = key.PublicKey;
+    const std::string manifest = test::Manifest(6, name, test::Sha256Hex(archive));
+    const std::string good = key.Sign(manifest);
+    std::string flipped = good;
+    flipped[17] = static_cast<char>(flipped[17] ^ 0x04);
+    struct Case {
+        const char* Name;
+        std::string Manifest;
+        std::string Signature;  // "" : none on the server
+        std::uint8_t Want;
+    };
+    const Case cases[] = {
+        {"good signature", manifest, good, kCheckNewer},
+        {"no signature", manifest, "", kCheckNotSigned},
+        {"truncated signature", manifest, good.substr(0, 63), kCheckNotSigned},
+        {"signature with a byte more", manifest, good + "x", kCheckNotSigned},
+        {"another key's signature", manifest, other.Sign(manifest), kCheckNotSigned},
+        {"one bit flipped", manifest, flipped, kCheckNotSigned},
+        {"manifest changed after signing", test::Manifest(7, name, test::Sha256Hex(archive)), good, kCheckNotSigned},
+        {"a line added after signing", manifest + "[Extra]\n", good, kCheckNotSigned},
+        {"signed, older release", test::Manifest(4, name, "x"), key.Sign(test::Manifest(4, name, "x")), kCheckUpToDate},
+        {"signed, same release", test::Manifest(5, name, "x"), key.Sign(test::Manifest(5, name, "x")), kCheckUpToDate},
+    };
+    const std::string sigPath = std::string(test::kManifestUrlPath) + ".sig";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        rig.Put(test::kManifestUrlPath, c.Manifest);
+        fs::remove(rig.Www + sigPath);
+        if (!c.Signature.empty())
+            rig.Put(sigPath, c.Signature);
+        host.Messages.clear();
+        TUpdater updater(host, settings, own);
+        EXPECT_EQ(updater.FetchVersionInfo(), c.Want);
+        EXPECT_EQ(host.Messages, std::vector<std::string>{});
+        // an unverified manifest is not kept
+        EXPECT_EQ(fs::exists(UpdateState().LocalManifestPath), c.Want != kCheckNotSigned);
+    }
+    // the command says so and asks for nothing more than manifest and signature
+    rig.Put(test::kManifestUrlPath, manifest);
+    rig.Put(sigPath, flipped);
+    rig.Put(test::ArchiveUrlPath(name), archive);
+    host.Messages.clear();
+    const std::size_t before = rig.Requests().size();
+    TUpdater updater(host, settings, own);
+    EXPECT_EQ(updater.CheckForUpdates(), TUpdateOutcome::Failed);
+    EXPECT_EQ(host.Messages, std::vector<std::string>{"The update is not signed by the publisher"});
+    const std::vector<std::string> all = rig.Requests();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
+              (std::vector<std::string>{std::string("good GET ") + test::kManifestUrlPath,
+                                        std::string("good GET ") + test::kManifestUrlPath + ".sig"}));
+    EXPECT_FALSE(fs::exists(UpdateFolder()));
+    EXPECT_TRUE(host.Titles.empty());
+}
+
+TEST_F(Updater, WithoutAPublisherKeyNoSignatureIsAskedFor) {
+    Publish();
+    TUpdater updater(host, settings, own);
+    EXPECT_EQ(updater.FetchVersionInfo(), kCheckNewer);
+    EXPECT_EQ(rig.Requests(), std::vector<std::string>{std::string("good GET ") + test::kManifestUrlPath});
+}
+
+TEST(Signature, KeysAndFingerprints) {
+    const test::TSigningKey key;
+    EXPECT_TRUE(IsPublicKeyText(key.PublicKey));
+    // the fingerprint openssl gives for the same key
+    const test::TTempDir dir("qm-fp");
+    test::Shell("openssl pkey -in " + test::Sq(key.KeyFile()) + " -pubout -outform DER | tail -c 32 | "
+                "openssl dgst -sha256 -binary | base64 -w0 | tr -d = >" + test::Sq(dir / "fp"));
+    EXPECT_EQ(KeyFingerprint(key.PublicKey), "SHA256:" + test::ReadAll(dir / "fp"));
+    for (const std::string& bad : std::vector<std::string>{"", "abc", key.PublicKey.substr(0, 43), key.PublicKey + "AAAA", std::string(44, '*'),
+                                  std::string("QUJD")})
+        EXPECT_FALSE(IsPublicKeyText(bad)) << bad;
+    EXPECT_EQ(KeyFingerprint("abc"), "");
+    EXPECT_FALSE(VerifySignature("abc", "m", std::string(64, 's')));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "update/gtk/HttpDownloader.h"
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -46,13 +45,23 @@ THttpDownloader::THttpDownloader(Gtk::Window* owner) {
         return true;
     }, 100);
 
+    // the caption once more at least every 250 ms, also while nothing arrives
+    FRefresh = Glib::signal_timeout().connect([this] {
+        if (FShownDone >= 0)
+            SetCaption(update::ProgressCaption(FShownDone, FShownLength));
+        return true;
+    }, kRefreshMs);
+
     show_all_children();
     // after show_all_children, which shows the empty button row of the base too
     get_action_area()->hide();
     FCancel.grab_focus();
 }
 
-THttpDownloader::~THttpDownloader() { FPulse.disconnect(); }
+THttpDownloader::~THttpDownloader() {
+    FPulse.disconnect();
+    FRefresh.disconnect();
+}
 
 void THttpDownloader::DownloadToStream(const std::string& caption, const update::TDownload& download) {
     THttpDownloader dialog(ActiveWindow());
@@ -92,16 +101,12 @@ void THttpDownloaderThread::WaitFor() {
 }
 
 void THttpDownloaderThread::Execute() {
-    // Every block goes straight to the target here. The dialog is brought up
-    // to date (the worker waiting until it is) on the first block, whenever
-    // the percentage changes (or 64 KiB more arrived when no length was
-    // announced), at least every 20 ms, and once more at the end: as often
-    // as a screen can show it, without costing the transfer its speed.
-    using TClock = std::chrono::steady_clock;
-    TClock::time_point shownAt;
-    std::int64_t shownStep = -1, shownBytes = 0;
+    // Every block goes straight to the target here, and the dialog is
+    // brought up to date on every block, the worker waiting until it is, so
+    // the caption never lags behind what arrived (a stall shows the last
+    // figure, the dialog's timer refreshing it).
+    std::int64_t shownBytes = 0;
     const auto show = [&] {
-        shownAt = TClock::now();
         shownBytes = BytesDone;
         Synchronize([this] { UpdateProgress(); });
     };
@@ -111,11 +116,7 @@ void THttpDownloaderThread::Execute() {
             [&](std::int64_t done, std::int64_t length) {
                 BytesDone = done;
                 ContentLength = length;
-                const std::int64_t step = update::ProgressStep(done, length);
-                if (step != shownStep || TClock::now() - shownAt >= std::chrono::milliseconds(20)) {
-                    shownStep = step;
-                    show();
-                }
+                show();
             },
             FCancel);
     } catch (const std::exception& e) {
@@ -141,7 +142,9 @@ void THttpDownloaderThread::UpdateProgress() {
     }
     if (d.ProgressBar.get_visible() && d.FMax > 0)
         d.ProgressBar.set_fraction(static_cast<double>(std::min(BytesDone, d.FMax)) / static_cast<double>(d.FMax));
-    d.SetCaption(update::ProgressCaption(BytesDone, d.ProgressBar.get_visible() ? ContentLength : 0));
+    d.FShownDone = BytesDone;
+    d.FShownLength = d.ProgressBar.get_visible() ? ContentLength : 0;
+    d.SetCaption(update::ProgressCaption(d.FShownDone, d.FShownLength));
 }
 
 void THttpDownloaderThread::CloseDialog() {

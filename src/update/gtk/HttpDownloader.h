@@ -22,6 +22,7 @@ public:
     static constexpr int kWidth = 512;
     static constexpr int kHeight = 128;
     static constexpr int kSpacing = 8;
+    static constexpr unsigned kRefreshMs = 250;
 
     explicit THttpDownloader(Gtk::Window* owner);
     ~THttpDownloader() override;
@@ -52,6 +53,9 @@ private:
     Gtk::Button FCancel{"_Cancel", true};
     Gtk::Label FStatus;
     sigc::connection FPulse;
+    sigc::connection FRefresh;
+    std::int64_t FShownDone = -1;  // the figures the caption shows (GUI thread only)
+    std::int64_t FShownLength = 0;
     bool FClosed = false;
     std::int64_t FMax = 0;
 };

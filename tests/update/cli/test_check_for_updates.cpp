@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "support/HttpsRig.h"
+#include "update/InstallCases.h"
+#include "update/SigningKey.h"
 
 extern char** environ;
 
@@ -109,6 +111,9 @@ std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
+// Said first by a build without a publisher key.
+const std::string kNotVerified = "Note: this program was built without the publisher's key, so releases are not verified\n";
+
 // The announcement of a newer release to the program's own version.
 const std::string kAnnouncement = "New version found.\nYour version = " QM_OWN_VERSION
                                   "\nNew version = 1.0.99\n\nNew version will be downloaded, setup\n"
@@ -149,14 +154,14 @@ protected:
 TEST_F(CheckForUpdates, UpToDateNeedsNoDisplay) {
     rig.Put(test::kManifestUrlPath, test::Manifest(0, "q.7z", "x"));
     const TRun r = RunProgram(Args(), env);
-    EXPECT_EQ(r.Err, "You already have the latest version\n");
+    EXPECT_EQ(r.Err, kNotVerified + "You already have the latest version\n");
     EXPECT_EQ(r.Out, "");
     EXPECT_EQ(r.Status, 0);
 }
 
 TEST_F(CheckForUpdates, AFailedCheckPrintsTheClientsTextThenTheMessage) {
     const TRun r = RunProgram(Args(), env);
-    EXPECT_EQ(r.Err, "The server answered 404 Not Found for " + rig.Url(test::kManifestUrlPath) +
+    EXPECT_EQ(r.Err, kNotVerified + "The server answered 404 Not Found for " + rig.Url(test::kManifestUrlPath) +
                          "\nUnable to fetch version information\nCheck internet connection\n");
     EXPECT_EQ(r.Status, 1);
 }
@@ -183,9 +188,9 @@ TEST_F(CheckForUpdates, OnlyTheOptionChangesTheTrustAndTheHostIsAlwaysVerified) 
         const TRun r = RunProgram(c.Args, e);
         EXPECT_EQ(r.Status, 1);
         const std::vector<std::string> lines = Lines(r.Err);
-        ASSERT_EQ(lines.size(), 3u) << r.Err;
-        EXPECT_NE(lines[0].find("SSL"), std::string::npos) << r.Err;
-        EXPECT_EQ(lines[1], "Unable to fetch version information");
+        ASSERT_EQ(lines.size(), 4u) << r.Err;
+        EXPECT_NE(lines[1].find("SSL"), std::string::npos) << r.Err;
+        EXPECT_EQ(lines[2], "Unable to fetch version information");
     }
 }
 
@@ -229,11 +234,14 @@ TEST_F(CheckForUpdates, ANewerReleaseIsDownloadedVerifiedAndInstalled) {
     Publish(archive, test::Sha256Hex(archive), "quillmark 1.0.99.7z");
     const TRun r = RunProgram(Args(), env);
     EXPECT_EQ(r.Status, 0);
-    const std::string head = kAnnouncement + "LocalSetup: " + ArchivePath("quillmark 1.0.99.7z") + "\nWaiting for connection\n";
+    const std::string head =
+        kNotVerified + kAnnouncement + "LocalSetup: " + ArchivePath("quillmark 1.0.99.7z") + "\nWaiting for connection\n";
     ASSERT_EQ(r.Err.substr(0, head.size()), head) << r.Err;
-    // then one line per percentage, rising, ending with the whole
-    const std::vector<std::string> lines = Lines(r.Err.substr(head.size()));
-    ASSERT_FALSE(lines.empty());
+    // then one line per percentage, rising, ending with the whole, then where the new program is
+    std::vector<std::string> lines = Lines(r.Err.substr(head.size()));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "The new program is in place: " + program);
+    lines.pop_back();
     int last = -1;
     for (const std::string& l : lines) {
         int pct = 0;
@@ -245,10 +253,151 @@ TEST_F(CheckForUpdates, ANewerReleaseIsDownloadedVerifiedAndInstalled) {
     }
     EXPECT_EQ(lines.back(), "Download @ 100% (" + std::to_string(archive.size()) + " of " +
                                 std::to_string(archive.size()) + " bytes)");
-    // the script replaced the program and started the new one
-    EXPECT_EQ(test::ReadAll(marker), "new\n");
+    // installed, and not started: the command waited for the install and ended
     EXPECT_EQ(test::ReadAll(program), newProgram);
-    EXPECT_NE(r.Out.find("Lets go ..."), std::string::npos) << r.Out;
+    EXPECT_EQ(test::ReadAll(folder + "/big.bin"), std::string(300000, 'b'));
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(fs::directory_iterator(folder + "/update"), fs::directory_iterator());  // nothing left there
+}
+
+// Each install case through the command: the exit status and the last line
+// tell the truth; a failure leaves the program folder as it was.
+class CheckForUpdatesInstall : public CheckForUpdates, public testing::WithParamInterface<test::TInstallCase> {};
+
+TEST_P(CheckForUpdatesInstall, ExitStatusAndMessageAreTrue) {
+    const test::TInstallCase& c = GetParam();
+    const std::string newProgram = "#!/bin/bash\necho new\n";
+    const test::TRelease release = test::PrepareInstallCase(c.Fault, folder, base.Str(), newProgram);
+    chmod(program.c_str(), 0750);
+    if (!release.Bin.empty())
+        env[0] = "PATH=" + release.Bin;
+    Publish(release.Archive, test::Sha256Hex(release.Archive), release.FileName);
+    const std::string oldProgram = test::ReadAll(program);
+    const auto before = test::FolderListing(folder);
+    test::TPathWatch watch(program);
+    const TRun r = RunProgram(Args(), env);
+    watch.Stop();
+    EXPECT_EQ(watch.Gone(), std::vector<std::string>{});
+    EXPECT_EQ(watch.Absent, 0);
+    const std::vector<std::string> lines = Lines(r.Err);
+    ASSERT_GE(lines.size(), 2u) << r.Err;
+    struct stat st {};
+    ASSERT_EQ(lstat(program.c_str(), &st), 0);
+    if (c.Installs) {
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(lines.back(), "The new program is in place: " + program);
+        EXPECT_EQ(test::ReadAll(program), newProgram);
+        EXPECT_EQ(st.st_mode & 07777, 0775u);
+        EXPECT_EQ(test::ReadAll(folder + "/notes.txt"), "release notes");
+    } else {
+        EXPECT_EQ(r.Status, 1) << r.Err;
+        EXPECT_EQ(lines.back(), "Update failed, the old program is kept");
+        EXPECT_EQ(lines[lines.size() - 2].substr(0, std::string(c.Reason).size()), c.Reason) << r.Err;
+        EXPECT_EQ(test::ReadAll(program), oldProgram);
+        EXPECT_EQ(st.st_mode & 07777, 0750u);
+        EXPECT_EQ(test::FolderListing(folder), before);
+    }
+    for (const auto& e : fs::directory_iterator(folder + "/update"))
+        EXPECT_EQ(e.path().filename(), "z-stale.7z");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckForUpdatesInstall, testing::ValuesIn(test::kInstallCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A move that fails half way (a folder the user may not write): what was
+// moved before goes back, the old program stays.
+TEST_F(CheckForUpdates, AMoveThatFailsHalfWayIsUndone) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs to run the program as another user";
+    const std::string newProgram = "#!/bin/bash\necho new\n";
+    const std::string archive = test::Make7z(
+        {{"quillmark", newProgram}, {"a-new.txt", "new"}, {"notes.txt", "release notes"}, {"zz/inside", "x"}});
+    Publish(archive, test::Sha256Hex(archive));
+    test::WriteAll(folder + "/notes.txt", "old notes");
+    fs::create_directories(folder + "/zz");
+    const std::string ca = base / "ca.pem";
+    fs::copy_file(rig.CaFile, ca);
+    chmod(ca.c_str(), 0644);
+    chmod(base.Str().c_str(), 0755);
+    chmod(temp.c_str(), 01777);
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        ASSERT_EQ(lchown(e.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    chmod((folder + "/zz").c_str(), 0555);  // moves into it fail, after a-new.txt and notes.txt moved
+    const auto before = test::FolderListing(folder);
+    const std::string oldProgram = test::ReadAll(program);
+    const TRun r = RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", program,
+                               "--check-for-updates", "--update-server", rig.Base(), "--update-cafile", ca},
+                              env);
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    const std::vector<std::string> lines = Lines(r.Err);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Cannot move the new \"" + folder + "/zz/inside\" into place: Permission denied");
+    EXPECT_EQ(lines.back(), "Update failed, the old program is kept");
+    EXPECT_EQ(test::FolderListing(folder), before);
+    EXPECT_EQ(test::ReadAll(program), oldProgram);
+    chmod((folder + "/zz").c_str(), 0755);
+}
+
+TEST_F(CheckForUpdates, WithAPublisherKeyASignedReleaseInstallsAndAnUnsignedOneIsRefused) {
+    const test::TSigningKey key;
+    const std::string newProgram = "#!/bin/bash\necho new\n";
+    const std::string archive = test::Make7z({{"quillmark", newProgram}});
+    Publish(archive, test::Sha256Hex(archive));
+    const std::string manifest = test::ReadAll(rig.Www + test::kManifestUrlPath);
+    const std::string sigPath = std::string(test::kManifestUrlPath) + ".sig";
+    const std::string oldProgram = test::ReadAll(program);
+
+    // refused: nothing but the manifest and its signature asked for, nothing written
+    rig.Put(sigPath, key.Sign(manifest + " "));
+    TRun r = RunProgram(Args({"--update-pubkey", key.PublicKey}), env);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "The update is not signed by the publisher\n");
+    EXPECT_EQ(rig.Requests(), (std::vector<std::string>{"good GET " + std::string(test::kManifestUrlPath),
+                                                         "good GET " + sigPath}));
+    EXPECT_EQ(test::ReadAll(program), oldProgram);
+    EXPECT_FALSE(fs::exists(folder + "/update"));
+    EXPECT_FALSE(fs::exists(temp + "/QuillmarkVersion.ini"));
+
+    rig.Put(sigPath, key.Sign(manifest));
+    r = RunProgram(Args({"--update-pubkey", key.PublicKey}), env);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err.rfind(kAnnouncement, 0), 0u) << r.Err;  // no note: releases are verified
+    EXPECT_EQ(test::ReadAll(program), newProgram);
+}
+
+TEST_F(CheckForUpdates, VersionShowsThePublisherKeysFingerprint) {
+    const test::TSigningKey key;
+    TRun r = RunProgram({program, "--version"}, env);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "quillmark " QM_FULL_VERSION "\nUpdate signing key: none, releases are not verified\n");
+    r = RunProgram({program, "--update-pubkey", key.PublicKey, "--version"}, env);
+    EXPECT_EQ(r.Status, 0);
+    const test::TTempDir dir("qm-fp");
+    test::Shell("openssl pkey -in " + test::Sq(key.KeyFile()) + " -pubout -outform DER | tail -c 32 | "
+                "openssl dgst -sha256 -binary | base64 -w0 | tr -d = >" + test::Sq(dir / "fp"));
+    EXPECT_EQ(r.Out, "quillmark " QM_FULL_VERSION "\nUpdate signing key: SHA256:" + test::ReadAll(dir / "fp") + "\n");
+    r = RunProgram({program, "--update-pubkey", "abc", "--version"}, env);
+    EXPECT_EQ(r.Status, 2);
+}
+
+TEST_F(CheckForUpdates, AnInterruptedManifestFetchLeavesNoFile) {
+    rig.Put(test::kManifestUrlPath, test::Manifest(99, "q.7z", "x") + std::string(4000, ';') + "\n");
+    rig.Route(test::kManifestUrlPath, R"({"kind": "stall", "bytes": 2000, "seconds": 30})");
+    bool sent = false;
+    const TRun r = RunProgram(Args(), env, [&](pid_t pid, const std::string&) {
+        // once the server was asked (and answers in part, then stalls)
+        while (!sent && rig.Requests().empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!sent) {
+            sent = true;
+            kill(pid, SIGINT);
+        }
+    });
+    EXPECT_TRUE(sent);
+    EXPECT_NE(r.Status, 0);
+    EXPECT_EQ(fs::directory_iterator(temp), fs::directory_iterator()) << "something was left in the temporary folder";
 }
 
 TEST_F(CheckForUpdates, WithoutALengthALineEvery64KiBAndTheLast) {
@@ -320,7 +469,7 @@ TEST_F(CheckForUpdates, ACopyThatCannotReplaceItselfDownloadsNothing) {
         argv.push_back(a);
     const TRun r = RunProgram(argv, env);
     chmod(folder.c_str(), 0755);
-    EXPECT_EQ(r.Err, "A newer version (1.0.99) exists, but this copy cannot replace itself: its folder \"" + folder +
+    EXPECT_EQ(r.Err, kNotVerified + "A newer version (1.0.99) exists, but this copy cannot replace itself: its folder \"" + folder +
                          "/\" is not writable.\nUpdate it through the system's package manager.\n");
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(rig.Requests(), std::vector<std::string>{std::string("good GET ") + test::kManifestUrlPath});

@@ -173,6 +173,32 @@ TEST_F(Downloader, CancelButtonEscapeAndCloseBoxStopAStalledTransfer) {
     }
 }
 
+// A stall after some blocks: the caption shows every byte that arrived, and
+// keeps showing it while nothing more comes.
+TEST_F(Downloader, DuringAStallTheCaptionShowsAllThatArrived) {
+    // the last block before the stall moves the percentage no further
+    rig.Put("/big.bin", std::string(4000000, 'b'));
+    rig.Route("/stall", R"({"kind": "stall", "file": "/big.bin", "bytes": 100000, "seconds": 30})");
+    const std::string want = "Download @ 2% (100000 of 4000000 bytes)";
+    THttpDownloader* dialog = nullptr;
+    int refreshed = 0;
+    onShown = [&](THttpDownloader& d) { dialog = &d; };
+    // once the caption shows it, wait for two of the dialog's refreshes, then cancel
+    sigc::connection poll = Glib::signal_timeout().connect([&] {
+        if (!dialog || dialog->Caption() != want)
+            return true;
+        if (++refreshed < 3)
+            return true;
+        dialog->CancelButton().clicked();
+        return false;
+    }, THttpDownloader::kRefreshMs);
+    EXPECT_EQ(Fetch("/stall"), "Download terminated by user");
+    poll.disconnect();
+    EXPECT_EQ(body.size(), 100000u);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().Caption, want);
+}
+
 class UpdatesMenu : public testing::Test {
 protected:
     test::THttpsRig rig;
@@ -189,6 +215,7 @@ protected:
         s.Server = rig.Base();
         s.CaFile = rig.CaFile;
         s.ProgramFile = program / "quillmark";
+        s.InstallerFile = QM_QUILLMARK_EXE;  // the program's own install step, as the script runs it
         test::WriteAll(s.ProgramFile, "#!/bin/bash\necho old >>\"$QM_TEST_MARKER\"\n");
         form->show();
         ASSERT_TRUE(test::RunUntil([&] { return form->get_mapped(); }));

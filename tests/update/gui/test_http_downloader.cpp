@@ -178,7 +178,7 @@ TEST_F(Downloader, CancelButtonEscapeAndCloseBoxStopAStalledTransfer) {
 TEST_F(Downloader, DuringAStallTheCaptionShowsAllThatArrived) {
     // the last block before the stall moves the percentage no further
     rig.Put("/big.bin", std::string(4000000, 'b'));
-    rig.Route("/stall", R"({"kind": "stall", "file": "/big.bin", "bytes": 100000, "seconds": 30})");
+    rig.Route("/stall", R"({"kind": "stall", "file": "/big.bin", "bytes": 100000, "seconds": 240})");
     const std::string want = "Download @ 2% (100000 of 4000000 bytes)";
     THttpDownloader* dialog = nullptr;
     int refreshed = 0;

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "about/BuildFacts.h"
-#include "app/Forms.h"
+#include "ui/Forms.h"
 #include "report/Seam.h"
 
 namespace qm {

@@ -1,6 +1,6 @@
 #include "dialogs/LabelDialog.h"
 
-#include "app/GtkSeam.h"
+#include "ui/GtkSeam.h"
 #include "dialogs/Controls.h"
 #include "dialogs/AccessibleNames.h"
 

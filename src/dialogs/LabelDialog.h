@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Forms.h"
+#include "ui/Forms.h"
 #include "labels/LabelJob.h"
 
 namespace qm {

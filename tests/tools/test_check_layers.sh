@@ -14,9 +14,9 @@ failures=0
 tree() {
   local root=$work/$1; shift
   mkdir -p "$root"
-  local spec file incs inc
-  for spec in "$@"; do
-    file=${spec%%=*}; incs=${spec#*=}
+  local entry file incs inc
+  for entry in "$@"; do
+    file=${entry%%=*}; incs=${entry#*=}
     mkdir -p "$root/$(dirname "$file")"
     : >"$root/$file"
     IFS=, read -ra list <<<"$incs"

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/GtkSeam.h"
-#include "app/uReport.h"
+#include "ui/GtkSeam.h"
+#include "ui/uReport.h"
 #include "dialogs/uE1s_TieCable.h"
 #include "preview/PreviewWindow.h"
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/GtkSeam.h"
-#include "app/uReport.h"
+#include "ui/GtkSeam.h"
+#include "ui/uReport.h"
 #include "dialogs/uSystem_SASD.h"
 #include "preview/PreviewWindow.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "about/BuildFacts.h"
-#include "app/Forms.h"
+#include "ui/Forms.h"
 #include "report/Seam.h"
 
 namespace qm {
@@ -53,7 +53,7 @@ Gdk::Rectangle PlaceOnScreen(int x, int y, int w, int h, const Gdk::Rectangle& a
 }
 
 TfrmVersionInfo::TForm::TForm(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder)
-    : TDialogForm(obj, builder),
+    : TModalForm(obj, builder),
       PageControl1(Get<Gtk::Notebook>("PageControl1")),
       vle(Get<Gtk::TreeView>("vle")),
       DBGrid1(Get<Gtk::TreeView>("DBGrid1")),

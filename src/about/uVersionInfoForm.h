@@ -12,7 +12,7 @@
 
 #include "about/HistoryTable.h"
 #include "about/uVersionInfo.h"
-#include "dialogs/LabelDialog.h"
+#include "ui/ModalForm.h"
 
 namespace qm {
 
@@ -22,7 +22,7 @@ namespace qm {
 // than the area).
 Gdk::Rectangle PlaceOnScreen(int x, int y, int w, int h, const Gdk::Rectangle& area);
 
-class TfrmVersionInfo::TForm : public TDialogForm {
+class TfrmVersionInfo::TForm : public TModalForm {
 public:
     static constexpr const char* kUnitName = "uVersionInfo";
     static constexpr const char* kClassName = "TfrmVersionInfo";

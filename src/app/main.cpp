@@ -7,9 +7,9 @@
 
 #include "about/uVersionInfo.h"
 #include "app/CommandLine.h"
-#include "app/GtkSeam.h"
+#include "ui/GtkSeam.h"
 #include "app/uMain.h"
-#include "app/uReport.h"
+#include "ui/uReport.h"
 #include "update/HeadlessUpdate.h"
 #include "update/Install.h"
 

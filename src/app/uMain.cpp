@@ -1,7 +1,7 @@
 #include "app/uMain.h"
 
 #include "about/uVersionInfo.h"
-#include "app/Forms.h"
+#include "ui/Forms.h"
 #include "app/OutlookBar.h"
 #include "dialogs/uBlocks_MartisSubs.h"
 #include "dialogs/uCable_Flags.h"
@@ -18,8 +18,6 @@
 #include "update/gtk/GtkUpdateHost.h"
 
 namespace qm {
-
-TMain* Main = nullptr;
 
 std::string MnemonicCaption(const std::string& caption) {
     std::string out;

@@ -87,7 +87,4 @@ private:
     void LinkActions();
 };
 
-// The main form, created first at start-up; null before that.
-extern TMain* Main;
-
 } // namespace qm

@@ -1,6 +1,6 @@
 #include "dialogs/LabelDialog.h"
 
-#include "app/GtkSeam.h"
+#include "ui/GtkSeam.h"
 #include "dialogs/Controls.h"
 #include "dialogs/AccessibleNames.h"
 
@@ -21,27 +21,11 @@ void ActivateDefaultFromEntries(Gtk::Widget& w, bool activates = true) {
 } // namespace
 
 TDialogForm::TDialogForm(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder)
-    : Gtk::Dialog(obj), FBuilder(builder) {
-    set_resizable(false);
-    set_modal(true);
-    // Kept above the window it belongs over, but placed in the middle of the
-    // screen wherever that window stands.
-    if (Gtk::Window* parent = ActiveWindow(); parent && parent != this)
-        set_transient_for(*parent);
-    set_position(Gtk::WIN_POS_CENTER);
+    : TModalForm(obj, builder) {
     // Every edit of a label dialog prints as one line of a label.
     MakeEntriesSingleLine(*this);
     // Screen readers name every edit by its caption, whatever the dialog.
     signal_show().connect([this] { NameControlsByCaptions(*this); });
-}
-
-Gtk::Widget& TDialogForm::Control(const std::string& name) const {
-    GObject* obj = gtk_builder_get_object(FBuilder->gobj(), name.c_str());
-    Gtk::Widget* w = obj && GTK_IS_WIDGET(obj) ? Glib::wrap(GTK_WIDGET(obj)) : nullptr;
-    if (!w)
-        throw Exception(std::string("The dialog ") + gtk_buildable_get_name(GTK_BUILDABLE(gobj())) +
-                        " has no control " + name);
-    return *w;
 }
 
 void TDialogForm::FocusControl(const std::string& name) { Control(name).grab_focus(); }
@@ -53,21 +37,6 @@ bool TDialogForm::Passed(const std::optional<TRefusal>& refusal) {
         Ui().ShowMessage(refusal->Message);
     FocusControl(refusal->Control);
     return false;
-}
-
-int TDialogForm::RunModal() {
-    show();
-    const int response = run();
-    hide();
-    return response == Gtk::RESPONSE_OK ? mrOk : mrCancel;
-}
-
-void TDialogForm::EndModal(int result) {
-    if (result == mrNone)
-        return;
-    // Ends run(); the close box and Escape end it with a delete/close response,
-    // which RunModal treats as Cancel.
-    response(result == mrOk ? Gtk::RESPONSE_OK : Gtk::RESPONSE_CANCEL);
 }
 
 void TDialogForm::KeepOpenOnEscape() {

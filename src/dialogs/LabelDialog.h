@@ -22,25 +22,17 @@
 #include <optional>
 #include <string>
 
-#include "app/Forms.h"
+#include "ui/Forms.h"
+#include "ui/ModalForm.h"
 #include "labels/LabelJob.h"
 
 namespace qm {
 
-// Shared widget behaviour of the dialogs, not tied to a record type.
-class TDialogForm : public Gtk::Dialog {
+// Shared widget behaviour of the label dialogs, not tied to a record type.
+class TDialogForm : public TModalForm {
 public:
     TDialogForm(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder);
 
-    // The dialog's builder, to look up its controls by name.
-    const Glib::RefPtr<Gtk::Builder>& Builder() const { return FBuilder; }
-    // A control by its name in the layout; throws qm::Exception when absent.
-    Gtk::Widget& Control(const std::string& name) const;
-    template <class W> W& Get(const std::string& name) const {
-        W* w = dynamic_cast<W*>(&Control(name));
-        if (!w) throw Exception("Control " + name + " is not of the expected kind");
-        return *w;
-    }
     // Moves the keyboard focus to the named control.
     void FocusControl(const std::string& name);
     // CheckInput's answer to its checks: true when nothing was refused;
@@ -52,10 +44,6 @@ public:
     // presses. It is unless the dialog turns it off after creation.
     void SetOkDefault(bool isDefault);
 
-    // Runs modally until OK or Cancel; returns mrOk or mrCancel.
-    int RunModal();
-    void EndModal(int result);
-
     // Escape does not cancel the dialog; the close box still does.
     void KeepOpenOnEscape();
     // Tab walks the named container's controls in this order rather than in
@@ -63,7 +51,6 @@ public:
     void SetTabOrder(const std::string& container, std::initializer_list<Gtk::Widget*> order);
 
 protected:
-    Glib::RefPtr<Gtk::Builder> FBuilder;
     // Connects btn_Ok to the given handler and btn_Cancel to Cancel.
     void WireButtons(const std::function<void()>& onOk);
 };

@@ -1,6 +1,6 @@
 #include "dialogs/uBlocks_MartisSubs.h"
 
-#include "app/uReport.h"
+#include "ui/uReport.h"
 
 namespace qm {
 

@@ -1,6 +1,6 @@
 #include "dialogs/uCable_Flags.h"
 
-#include "app/uReport.h"
+#include "ui/uReport.h"
 
 namespace qm {
 

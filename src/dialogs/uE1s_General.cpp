@@ -1,6 +1,6 @@
 #include "dialogs/uE1s_General.h"
 
-#include "app/uReport.h"
+#include "ui/uReport.h"
 
 namespace qm {
 

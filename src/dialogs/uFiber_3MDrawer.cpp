@@ -1,6 +1,6 @@
 #include "dialogs/uFiber_3MDrawer.h"
 
-#include "app/uReport.h"
+#include "ui/uReport.h"
 
 namespace qm {
 

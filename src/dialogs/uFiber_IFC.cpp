@@ -1,6 +1,6 @@
 #include "dialogs/uFiber_IFC.h"
 
-#include "app/uReport.h"
+#include "ui/uReport.h"
 
 namespace qm {
 

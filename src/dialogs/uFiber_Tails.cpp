@@ -1,6 +1,6 @@
 #include "dialogs/uFiber_Tails.h"
 
-#include "app/uReport.h"
+#include "ui/uReport.h"
 
 namespace qm {
 

@@ -1,6 +1,6 @@
 #include "dialogs/uSimple_Labels.h"
 
-#include "app/uReport.h"
+#include "ui/uReport.h"
 #include "labels/Simple.Labels.h"
 
 namespace qm {

@@ -1,6 +1,6 @@
 #include "dialogs/uSystem_ATN.h"
 
-#include "app/uReport.h"
+#include "ui/uReport.h"
 
 namespace qm {
 

@@ -1,6 +1,6 @@
 #include "dialogs/uSystem_SASD.h"
 
-#include "app/uReport.h"
+#include "ui/uReport.h"
 
 namespace qm {
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/GtkSeam.h"
-#include "app/uReport.h"
+#include "ui/GtkSeam.h"
+#include "ui/uReport.h"
 
 namespace qm::test {
 

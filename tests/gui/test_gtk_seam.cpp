@@ -1,7 +1,7 @@
 // The GTK message boxes behind the UI seam, answered as a user would.
 #include <gtest/gtest.h>
 
-#include "app/GtkSeam.h"
+#include "ui/GtkSeam.h"
 #include "gui/GuiTest.h"
 
 namespace qm {

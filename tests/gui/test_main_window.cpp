@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "about/uVersionInfo.h"
-#include "app/Forms.h"
+#include "ui/Forms.h"
 #include "app/OutlookBar.h"
 #include "app/uMain.h"
-#include "app/uReport.h"
+#include "ui/uReport.h"
 #include "gui/GuiTest.h"
 #include "support/ScriptedSeam.h"
 

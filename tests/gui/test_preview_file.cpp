@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/uReport.h"
+#include "ui/uReport.h"
 #include "labels/Labels.Pages.h"
 #include "report/ReportExport.h"
 #include "report/ReportJson.h"

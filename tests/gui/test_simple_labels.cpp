@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/uReport.h"
+#include "ui/uReport.h"
 #include "dialogs/uSimple_Labels.h"
 #include "gui/DialogTest.h"
 #include "gui/GuiTest.h"

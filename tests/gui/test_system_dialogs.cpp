@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/uReport.h"
+#include "ui/uReport.h"
 #include "dialogs/uFiber_3MDrawer.h"
 #include "dialogs/uFiber_IFC.h"
 #include "dialogs/uFiber_Tails.h"

@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "app/GtkSeam.h"
+#include "ui/GtkSeam.h"
 #include "report/Errors.h"
 
 namespace qm {

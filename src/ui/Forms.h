@@ -10,6 +10,10 @@
 
 namespace qm {
 
+// The program's main form, the first main window created; null before that.
+// A dialog with no other window to belong over belongs over it.
+extern Gtk::Window* Main;
+
 // "/org/quillmark/ui/<unit>.ui"
 std::string FormResourcePath(const std::string& unit);
 

@@ -1,6 +1,6 @@
-#include "app/uReport.h"
+#include "ui/uReport.h"
 
-#include "app/Forms.h"
+#include "ui/Forms.h"
 #include "report/ReportFile.h"
 #include "report/Seam.h"
 

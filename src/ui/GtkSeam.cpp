@@ -1,8 +1,8 @@
-#include "app/GtkSeam.h"
+#include "ui/GtkSeam.h"
 
 #include <exception>
 
-#include "app/uMain.h"
+#include "ui/Forms.h"
 #include "preview/PreviewWindow.h"
 
 namespace qm {

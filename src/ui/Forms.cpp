@@ -1,8 +1,10 @@
-#include "app/Forms.h"
+#include "ui/Forms.h"
 
 #include <gio/gio.h>
 
 namespace qm {
+
+Gtk::Window* Main = nullptr;
 
 std::string FormResourcePath(const std::string& unit) { return "/org/quillmark/ui/" + unit + ".ui"; }
 

@@ -198,6 +198,7 @@ TEST_F(PrintReportTest, FaultsAreReportedAndLoseNothing) {
     AddTapePage(report, 12, 60, "AND ME");
     for (auto& c : cases) {
         SCOPED_TRACE(c.Server + " / " + c.Printer);
+        WaitUntilNoJobIsActive();
         TUseServer use(c.Server);
         std::set<std::string> before = AllOutFiles();
         TPrintRequest req;
@@ -230,6 +231,7 @@ TEST_F(PrintReportTest, RequestsThatCannotBePrintedAreRefusedBeforeSending) {
         {&one, noCopies, "The number of copies must be at least 1."},
         {&one, badPage, "Page 2 does not exist: the report has 1 page."},
     };
+    WaitUntilNoJobIsActive();
     std::set<std::string> before = AllOutFiles();
     for (auto& c : cases) {
         try {

@@ -84,6 +84,22 @@ inline std::set<std::string> OutFiles(const std::string& queue) {
     return files;
 }
 
+// Returns once no job of the server in use is pending or printing, so that a
+// job an earlier test sent cannot land in the output folders later. The
+// limit only guards against a hung filter.
+inline void WaitUntilNoJobIsActive() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    int n = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        cups_job_t* jobs = nullptr;
+        n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
+        cupsFreeJobs(n, jobs);
+        if (n <= 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << n << " jobs still active";
+}
+
 // Every output file of every queue.
 inline std::set<std::string> AllOutFiles() {
     std::set<std::string> files;

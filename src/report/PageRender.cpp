@@ -24,6 +24,27 @@ private:
 
 bool Usable(double v) { return std::isfinite(v); }
 
+// A code as one path of its dark rectangles, filled once: the symbol's
+// modules stay whole at any scale, in a PDF as on screen.
+void DrawCode(cairo_t* cr, const TfrxCodeView& c, double left, double top) {
+    const TCodeSymbol* symbol = c.Symbol();
+    if (!symbol) return;
+    const double module = c.Module();
+    const double rowUnit = c.Symbology() == csCode128 ? c.SymbolHeight() : module;
+    const double x0 = left + c.QuietZone * module;
+    const double in = kInkInsetDots * kReportUnitsPerDot;
+    cairo_new_path(cr);
+    for (const TCodeSymbol::TRect& r : symbol->Rects) {
+        const double l = x0 + r.X * module + (r.Inset & TCodeSymbol::kLeft ? in : 0);
+        const double t = top + r.Y * rowUnit + (r.Inset & TCodeSymbol::kTop ? in : 0);
+        const double rr = x0 + (r.X + r.W) * module - (r.Inset & TCodeSymbol::kRight ? in : 0);
+        const double b = top + (r.Y + r.H) * rowUnit - (r.Inset & TCodeSymbol::kBottom ? in : 0);
+        cairo_rectangle(cr, l, t, rr - l, b - t);
+    }
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_fill(cr);
+}
+
 } // namespace
 
 double PageWidthPt(const TfrxReportPage& page) { return page.PaperWidth * 72.0 / 25.4; }
@@ -72,6 +93,13 @@ void RenderPage(cairo_t* cr, const TfrxReportPage& page, const TRenderOptions& o
             cairo_rectangle(cr, left, top, m.Width, m.Height);
             cairo_stroke(cr);
         }
+    }
+
+    for (const auto& code : page.Codes()) {
+        const TfrxCodeView& c = *code;
+        const double left = originX + c.Left, top = originY + c.Top;
+        if (!Usable(left) || !Usable(top)) continue;
+        DrawCode(cr, c, left, top);
     }
     cairo_restore(cr);
 }

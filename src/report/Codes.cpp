@@ -37,6 +37,64 @@ std::string PlainReason(const char* errtxt) {
     return s;
 }
 
+// The outlines of the dark modules: every edge between a dark module and a
+// light one (or the outside) is walked with the dark side on its right, one
+// module at a time; where two ways go on, the walk turns towards the dark,
+// so modules that meet only at a corner are outlined apart. Each outline
+// keeps its corners only, each with the way inward (the sum of the inward
+// sides of its two edges).
+template <class TDark>
+void TraceOutlines(TCodeSymbol& symbol, const TDark& dark) {
+    const int w = symbol.Columns, h = symbol.Rows;
+    static constexpr int kDx[4] = {1, 0, -1, 0}, kDy[4] = {0, 1, 0, -1};   // east, south, west, north
+    auto inward = [](int d) { return (d + 3) % 4; };
+    // Unused edges leaving each corner of the module grid, one bit a way.
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w + 1) * (h + 1), 0);
+    auto vertex = [w](int x, int y) { return static_cast<std::size_t>(y) * (w + 1) + x; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!dark(x, y)) continue;
+            if (!dark(x, y - 1)) out[vertex(x + 1, y)] |= 1 << 2;       // top, westward
+            if (!dark(x, y + 1)) out[vertex(x, y + 1)] |= 1 << 0;       // bottom, eastward
+            if (!dark(x - 1, y)) out[vertex(x, y)] |= 1 << 1;           // left, southward
+            if (!dark(x + 1, y)) out[vertex(x + 1, y + 1)] |= 1 << 3;   // right, northward
+        }
+    std::vector<std::pair<std::size_t, int>> walk;   // (corner, the way out of it)
+    // Every outline passes a corner with one way out (where two dark
+    // modules meet only at a corner there are two): it starts at one.
+    auto single = [](std::uint8_t bits) { return bits != 0 && (bits & (bits - 1)) == 0; };
+    for (std::size_t start = 0; start < out.size(); ++start) {
+        if (!single(out[start])) continue;
+        {
+            walk.clear();
+            std::size_t v = start;
+            int d = 0;
+            while (!(out[start] & (1 << d))) ++d;
+            for (;;) {
+                out[v] &= static_cast<std::uint8_t>(~(1 << d));
+                walk.emplace_back(v, d);
+                v = vertex(static_cast<int>(v % (w + 1)) + kDx[d], static_cast<int>(v / (w + 1)) + kDy[d]);
+                if (v == start) break;
+                const int toDark = inward(d), away = (toDark + 2) % 4;
+                if (out[v] & (1 << toDark)) d = toDark;
+                else if (out[v] & (1 << d)) { /* straight on */ }
+                else if (out[v] & (1 << away)) d = away;
+                else break;   // no way on: not an outline (cannot happen)
+            }
+            for (std::size_t i = 0; i < walk.size(); ++i) {
+                const int in = walk[(i + walk.size() - 1) % walk.size()].second, on = walk[i].second;
+                if (in == on) continue;
+                const std::size_t c = walk[i].first;
+                const int n1 = inward(in), n2 = inward(on);
+                symbol.Corners.push_back({static_cast<float>(c % (w + 1)), static_cast<float>(c / (w + 1)),
+                                          static_cast<std::int8_t>(kDx[n1] + kDx[n2]),
+                                          static_cast<std::int8_t>(kDy[n1] + kDy[n2])});
+            }
+            symbol.OutlineEnds.push_back(symbol.Corners.size());
+        }
+    }
+}
+
 } // namespace
 
 std::string QuotedForMessage(const std::string& text) {
@@ -80,6 +138,8 @@ int QuietZoneModules(TCodeSymbology s) {
 }
 
 std::shared_ptr<const TCodeSymbol> EncodeCode(TCodeSymbology s, const std::string& data, TCodeShape shape) {
+    if (data.empty())
+        throw ECodeError(std::string(SymbologyName(s)) + " cannot encode \"\": there is no data to encode");
     TZint z(ZBarcode_Create());
     if (!z) throw ECodeError("Out of memory for a code");
     z->input_mode = UNICODE_MODE;
@@ -125,31 +185,8 @@ std::shared_ptr<const TCodeSymbol> EncodeCode(TCodeSymbology s, const std::strin
     auto at = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < columns && y < rows && dark[static_cast<std::size_t>(y) * columns + x];
     };
-    // Each row's runs of dark modules, cut where what lies above or below
-    // them changes, so that every piece has one inset for its top and one
-    // for its bottom.
-    for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < columns;) {
-            if (!at(x, y)) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < columns && at(x, y)) {
-                const bool up = at(x, y - 1), down = at(x, y + 1);
-                const int from = x;
-                while (x < columns && at(x, y) && at(x, y - 1) == up && at(x, y + 1) == down) ++x;
-                std::uint8_t inset = 0;
-                if (from == start) inset |= TCodeSymbol::kLeft;
-                if (!at(x, y)) inset |= TCodeSymbol::kRight;
-                if (!up) inset |= TCodeSymbol::kTop;
-                if (!down) inset |= TCodeSymbol::kBottom;
-                symbol->Rects.push_back({static_cast<float>(from), static_cast<float>(y),
-                                         static_cast<float>(x - from), 1.0f, inset});
-            }
-        }
-    }
-    if (symbol->Rects.empty())
+    TraceOutlines(*symbol, at);
+    if (symbol->Corners.empty())
         throw ECodeError(std::string(SymbologyName(s)) + " cannot encode " + QuotedForMessage(data) +
                          ": the encoder made an empty symbol");
     return symbol;

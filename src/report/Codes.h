@@ -29,28 +29,26 @@ public:
     using Exception::Exception;
 };
 
-// The symbol: its size in modules and its dark parts as rectangles in
+// The symbol: its size in modules and the outlines of its dark parts, in
 // module units from its top-left corner. A Code 128 symbol is one row high:
 // its bars run from 0 to 1 and are drawn as high as the cell asks.
 //
-// Each rectangle says which of its edges border a light module or the
-// symbol's outside: those are drawn a little inside the module's edge
-// (kInkInsetDots), so that a renderer that inks every dot a shape touches
-// (Ghostscript, which the tape printer's driver runs) inks each module as
-// exactly its dots. Edges between dark modules stay where they are, so the
-// dark parts join without seams.
+// The outlines are drawn a little inside the modules' edges (kInkInsetDots),
+// so that a renderer that inks every dot a shape touches (Ghostscript, which
+// the tape printer's driver runs) inks each module as exactly its dots: each
+// corner says which way it moves. Dark modules that meet only at a corner
+// get outlines of their own, so the light ones between them stay light.
 struct TCodeSymbol {
-    enum : std::uint8_t { kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
-    struct TRect {
-        float X, Y, W, H;
-        std::uint8_t Inset;   // the edges drawn inset
+    struct TCorner {
+        float X, Y;
+        std::int8_t DX, DY;   // the way inward, -1, 0 or 1 on each axis
     };
     int Columns = 0, Rows = 0;
-    std::vector<TRect> Rects;
+    std::vector<TCorner> Corners;
+    std::vector<std::size_t> OutlineEnds;   // each outline's end in Corners
 };
 
-// How far the outer edges of a code's dark parts are drawn inside their
-// modules, printer dots.
+// How far a code's outlines are drawn inside their modules, printer dots.
 inline constexpr double kInkInsetDots = 0.1;
 
 // "Code 128", "QR", "Data Matrix": for messages and the dialog.

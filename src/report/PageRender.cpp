@@ -24,8 +24,8 @@ private:
 
 bool Usable(double v) { return std::isfinite(v); }
 
-// A code as one path of its dark rectangles, filled once: the symbol's
-// modules stay whole at any scale, in a PDF as on screen.
+// A code as one path of its outlines, filled once: the symbol's modules
+// stay whole at any scale, in a PDF as on screen.
 void DrawCode(cairo_t* cr, const TfrxCodeView& c, double left, double top) {
     const TCodeSymbol* symbol = c.Symbol();
     if (!symbol) return;
@@ -34,12 +34,16 @@ void DrawCode(cairo_t* cr, const TfrxCodeView& c, double left, double top) {
     const double x0 = left + c.QuietZone * module;
     const double in = kInkInsetDots * kReportUnitsPerDot;
     cairo_new_path(cr);
-    for (const TCodeSymbol::TRect& r : symbol->Rects) {
-        const double l = x0 + r.X * module + (r.Inset & TCodeSymbol::kLeft ? in : 0);
-        const double t = top + r.Y * rowUnit + (r.Inset & TCodeSymbol::kTop ? in : 0);
-        const double rr = x0 + (r.X + r.W) * module - (r.Inset & TCodeSymbol::kRight ? in : 0);
-        const double b = top + (r.Y + r.H) * rowUnit - (r.Inset & TCodeSymbol::kBottom ? in : 0);
-        cairo_rectangle(cr, l, t, rr - l, b - t);
+    std::size_t from = 0;
+    for (const std::size_t end : symbol->OutlineEnds) {
+        for (std::size_t i = from; i < end; ++i) {
+            const TCodeSymbol::TCorner& p = symbol->Corners[i];
+            const double x = x0 + p.X * module + p.DX * in, y = top + p.Y * rowUnit + p.DY * in;
+            if (i == from) cairo_move_to(cr, x, y);
+            else cairo_line_to(cr, x, y);
+        }
+        cairo_close_path(cr);
+        from = end;
     }
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_fill(cr);

@@ -556,12 +556,12 @@ private:
             !Whole(at, "quietZone", v.QuietZone, 0, TLimits::kMaxQuietZone, "modules", c.QuietZone) ||
             !Whole(at, "barDots", v.BarDots, 0, TLimits::kMaxBarDots, "dots", c.BarDots))
             return false;
-        if (v.Symbology == csCode128 && c.BarDots == 0) return Fail(at + "a Code 128 code needs \"barDots\" of at least 1.");
         try {
             c.SetCode(v.Symbology, v.Data, v.Shape);
         } catch (const ECodeError& e) {
             return Fail(at + e.what() + ".");
         }
+        if (v.Symbology == csCode128 && c.BarDots == 0) return Fail(at + "a Code 128 code needs \"barDots\" of at least 1.");
         return true;
     }
 

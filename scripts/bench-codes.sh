@@ -15,6 +15,7 @@ ROUNDS=${ROUNDS:-11}
 JOBS=${JOBS:-4}
 MAX_TIME_RATIO=1.2
 
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_BENCH=ON >/dev/null
 . scripts/bench-batch.sh
 cmake --build "$BUILD" -j "$JOBS" --target reference_codes >/dev/null
 REFERENCE=$(realpath "$BUILD/bench/reference_codes")

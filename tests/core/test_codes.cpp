@@ -8,10 +8,12 @@
 #include "report/Errors.h"
 #include "report/ReportFile.h"
 #include "report/ReportJson.h"
+#include "report/PageRender.h"
 #include "report/ReportModel.h"
 #include "support/CodeCases.h"
 #include "support/ScriptedSeam.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -86,6 +88,31 @@ TEST(CodeLabels, EachCaseFitsTheBandWithWholeDotModules) {
         const double codeMm = (code.Width() + kCodeTextGapMm * fr01cm) / fr01cm;
         EXPECT_GE(grown, codeMm - 1e-9);
         EXPECT_LT(grown, codeMm + 25.4 / kPrinterDpi + kCodeLengthStepMm);
+    }
+}
+
+// However many modules, a code is one path filled once (the PDF carries
+// one fill per code, not one per module).
+TEST(CodeLabels, EachCodeIsDrawnAsOneFill) {
+    for (const TCodeCase& c : CodeCases()) {
+        SCOPED_TRACE(c.Code + " " + c.Size() + " " + c.CodeData().substr(0, 30));
+        TfrxReport report;
+        simple::AddPages({c.Text}, c.TapeMm == 9 ? 0 : 1, report, Choice(c));
+        // An observer of an image surface counts the fills that reach it.
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
+        cairo_surface_t* observer = cairo_surface_create_observer(image, CAIRO_SURFACE_OBSERVER_NORMAL);
+        int fills = 0;
+        cairo_surface_observer_add_fill_callback(
+            observer, [](cairo_surface_t*, cairo_surface_t*, void* n) { ++*static_cast<int*>(n); }, &fills);
+        cairo_t* cr = cairo_create(observer);
+        TRenderOptions opt;
+        opt.PaintPaper = false;
+        RenderPage(cr, report.Page(0), opt);
+        EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+        cairo_destroy(cr);
+        cairo_surface_destroy(observer);
+        cairo_surface_destroy(image);
+        EXPECT_EQ(fills, 1);
     }
 }
 

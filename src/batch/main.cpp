@@ -114,7 +114,9 @@ const TOption kOptions[] = {
      SetCsv},
     {"--size", "9mm|12mm", "a value", false, "tape width (simple)",
      [](TCommand& c, const std::string&, const std::string& v) { c.Request.Size = v; }},
-    {"--code", "code128|qr|datamatrix", "a value", false, "a code before each label's text (simple)",
+    {"--code", "CODE", "a value", false,
+     "a code before each label's text (simple): code128,\n"
+     "qr or datamatrix",
      [](TCommand& c, const std::string&, const std::string& v) { c.Request.Code = v; }},
     {"--yes", nullptr, nullptr, false,
      "answer Yes to the job's confirmations (default: No);\n"

@@ -112,6 +112,7 @@ TEST_F(CodePrint, EveryCodeReadsBackFromTheRasterWithinTheBandInWholeDots) {
         const std::string json = Batch(job + " --json", &status);
         ASSERT_EQ(status, 0) << json;
         const nlohmann::json doc = nlohmann::json::parse(json);
+        EXPECT_EQ(doc["quillmarkReport"], 2);
         const std::string out = Batch(job + " --print --printer qm-ptouch 2>&1", &status);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
         const std::vector<TPtouchPage> printed = DecodePtouch(WaitForJob("qm-ptouch", std::stoi(out)));

@@ -65,33 +65,31 @@ void TraceOutlines(TCodeSymbol& symbol, const TDark& dark) {
     auto single = [](std::uint8_t bits) { return bits != 0 && (bits & (bits - 1)) == 0; };
     for (std::size_t start = 0; start < out.size(); ++start) {
         if (!single(out[start])) continue;
-        {
-            walk.clear();
-            std::size_t v = start;
-            int d = 0;
-            while (!(out[start] & (1 << d))) ++d;
-            for (;;) {
-                out[v] &= static_cast<std::uint8_t>(~(1 << d));
-                walk.emplace_back(v, d);
-                v = vertex(static_cast<int>(v % (w + 1)) + kDx[d], static_cast<int>(v / (w + 1)) + kDy[d]);
-                if (v == start) break;
-                const int toDark = inward(d), away = (toDark + 2) % 4;
-                if (out[v] & (1 << toDark)) d = toDark;
-                else if (out[v] & (1 << d)) { /* straight on */ }
-                else if (out[v] & (1 << away)) d = away;
-                else break;   // no way on: not an outline (cannot happen)
-            }
-            for (std::size_t i = 0; i < walk.size(); ++i) {
-                const int in = walk[(i + walk.size() - 1) % walk.size()].second, on = walk[i].second;
-                if (in == on) continue;
-                const std::size_t c = walk[i].first;
-                const int n1 = inward(in), n2 = inward(on);
-                symbol.Corners.push_back({static_cast<float>(c % (w + 1)), static_cast<float>(c / (w + 1)),
-                                          static_cast<std::int8_t>(kDx[n1] + kDx[n2]),
-                                          static_cast<std::int8_t>(kDy[n1] + kDy[n2])});
-            }
-            symbol.OutlineEnds.push_back(symbol.Corners.size());
+        walk.clear();
+        std::size_t v = start;
+        int d = 0;
+        while (!(out[start] & (1 << d))) ++d;
+        for (;;) {
+            out[v] &= static_cast<std::uint8_t>(~(1 << d));
+            walk.emplace_back(v, d);
+            v = vertex(static_cast<int>(v % (w + 1)) + kDx[d], static_cast<int>(v / (w + 1)) + kDy[d]);
+            if (v == start) break;
+            const int toDark = inward(d), away = (toDark + 2) % 4;
+            if (out[v] & (1 << toDark)) d = toDark;
+            else if (out[v] & (1 << d)) { /* straight on */ }
+            else if (out[v] & (1 << away)) d = away;
+            else break;   // no way on: not an outline (cannot happen)
         }
+        for (std::size_t i = 0; i < walk.size(); ++i) {
+            const int in = walk[(i + walk.size() - 1) % walk.size()].second, on = walk[i].second;
+            if (in == on) continue;
+            const std::size_t c = walk[i].first;
+            const int n1 = inward(in), n2 = inward(on);
+            symbol.Corners.push_back({static_cast<float>(c % (w + 1)), static_cast<float>(c / (w + 1)),
+                                      static_cast<std::int8_t>(kDx[n1] + kDx[n2]),
+                                      static_cast<std::int8_t>(kDy[n1] + kDy[n2])});
+        }
+        symbol.OutlineEnds.push_back(symbol.Corners.size());
     }
 }
 

@@ -4,10 +4,10 @@
 set -euo pipefail
 RUN_PKGS="build-essential cmake ninja-build pkg-config libgtkmm-3.0-dev libpango1.0-dev libharfbuzz-dev libcairo2-dev libpng-dev
   libcurl4-openssl-dev libssl-dev libcups2-dev libglib2.0-dev-bin fonts-urw-base35 p7zip-full ca-certificates time
-  help2man dpkg-dev file nlohmann-json3-dev libcsv-dev"
+  help2man dpkg-dev file nlohmann-json3-dev libcsv-dev libzint-dev"
 TEST_PKGS="shared-mime-info googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus at-spi2-core git
   python3-pyatspi gir1.2-atspi-2.0 python3-gi cups cups-client cups-filters ghostscript poppler-utils
-  printer-driver-ptouch python3-cairo openssl python3 curl iproute2
+  printer-driver-ptouch zbar-tools dmtx-utils python3-zxing-cpp python3-numpy python3-cairo openssl python3 curl iproute2
   desktop-file-utils appstream man-db lintian librsvg2-common gir1.2-gdkpixbuf-2.0"
 
 want=$RUN_PKGS

@@ -45,6 +45,7 @@ struct TBatchRequest {
     std::vector<std::string> Texts;       // plain arguments (or stdin lines)
     std::vector<TBatchArg> Args;          // fields and texts together, in command-line order
     std::string Size;                     // --size (simple labels)
+    std::string Code;                     // --code (simple labels)
     bool Yes = false;                     // --yes: answer Yes to confirmations
     TBatchRows* Rows = nullptr;           // --csv: one job per row, all into one report
 };

@@ -58,16 +58,33 @@ std::vector<std::string> ReadTexts(int fd, const std::string& name) {
     return texts;
 }
 
+// Index into the dialog's "Code" list: 0 none, then Code 128, QR, Data Matrix.
+int CodeIndex(const std::string& code) {
+    if (code.empty()) return 0;
+    TCodeSymbology s;
+    if (!SymbologyFromKey(code, s)) throw Exception("--code takes code128, qr or datamatrix, not \"" + code + "\"");
+    return 1 + static_cast<int>(s);
+}
+
 // With --csv: the Text cell of each row, in row order (the rows without a
-// value are no rows here). The rows themselves are refused past the most a
-// report holds (TCsvRows), each being one label here.
-std::vector<std::string> CsvTexts(const TBatchRequest& req) {
+// value are no rows here), and its Code cell, the data of its code where it
+// is not the text. The rows themselves are refused past the most a report
+// holds (TCsvRows), each being one label here.
+std::vector<std::string> CsvTexts(const TBatchRequest& req, std::vector<std::string>& codeData) {
     std::vector<std::string> texts;
-    ForEachRow(req, [&texts](TFieldValues& cells) {
-        for (auto& [name, text] : cells) {
-            CheckText(text, "give each line a row of its own");
-            texts.push_back(std::move(text));
+    ForEachRow(req, [&](TFieldValues& cells) {
+        std::string text, code;
+        for (auto& [name, value] : cells) {
+            if (name == "Code") {
+                if (req.Code.empty()) throw Exception("a Code column needs --code to say which code to print");
+                code = std::move(value);
+            } else {
+                CheckText(value, "give each line a row of its own");
+                text = std::move(value);
+            }
         }
+        texts.push_back(std::move(text));
+        codeData.push_back(std::move(code));
         return true;
     });
     return texts;
@@ -78,14 +95,21 @@ bool RunSimple(const TBatchRequest& req, TfrxReport& report) {
         throw Exception("simple takes no fields (\"" + req.Fields.front().first +
                         "=...\"); put texts that contain '=' after --");
     const int size = SizeIndex(req.Size);
-    const std::vector<std::string> texts = req.Rows            ? CsvTexts(req)
+    simple::TCodeChoice codes;
+    codes.Code = CodeIndex(req.Code);
+    const std::vector<std::string> texts = req.Rows            ? CsvTexts(req, codes.Data)
                                            : req.Texts.empty() ? ReadTexts(STDIN_FILENO, "stdin")
                                                                : req.Texts;
     if (texts.empty()) {
         Ui().ShowMessage("No label texts: give them as arguments or one per line on stdin");
         return false;
     }
-    simple::Build(texts, size, report);
+    try {
+        simple::Build(texts, size, report, codes);
+    } catch (const ECodeError& e) {
+        Ui().ShowMessage(e.what());
+        return false;
+    }
     return true;
 }
 
@@ -96,9 +120,12 @@ const TBatchKindRegistrar kSimple({
     "prints no label; a line holds at most 64 KiB). No fields.",
     {{"--size 9mm", "9 mm tape, 16 pt (the default)"},
      {"--size 12mm", "12 mm tape, 30 pt"},
-     {"Text", "with --csv, the column of the texts, one label per row"}},
+     {"--code code128", "a Code 128 bar code of each text before it (also qr, datamatrix: a QR or Data "
+                        "Matrix code), as large as the tape's printable band allows"},
+     {"Text", "with --csv, the column of the texts, one label per row"},
+     {"Code", "with --csv and --code, a row's code data where it is not its text"}},
     RunSimple,
-    {"Text"},
+    {"Text", "Code"},
 });
 
 } // namespace

@@ -115,6 +115,10 @@ const TOption kOptions[] = {
      SetCsv},
     {"--size", "9mm|12mm", "a value", false, "tape width (simple)",
      [](TCommand& c, const std::string&, const std::string& v) { c.Request.Size = v; }},
+    {"--code", "CODE", "a value", false,
+     "a code before each label's text (simple): code128,\n"
+     "qr or datamatrix",
+     [](TCommand& c, const std::string&, const std::string& v) { c.Request.Code = v; }},
     {"--yes", nullptr, nullptr, false,
      "answer Yes to the job's confirmations (default: No);\n"
      "with --csv, those of every row",
@@ -364,6 +368,7 @@ int Run(int argc, char** argv) {
 
     const TBatchKind& kind = FindKind(cmd.Kind);
     if (!cmd.Csv.empty() && kind.Columns.empty()) throw EUsage(kind.Name + " takes no --csv");
+    if (!cmd.Request.Code.empty() && kind.Name != "simple") throw EUsage("--code is for simple labels");
     if (!cmd.Csv.empty() && !cmd.Request.Texts.empty())
         throw EUsage("with --csv each row is a job, and the command line gives no TEXT (" +
                      Quoted(cmd.Request.Texts.front()) + ")");

@@ -2,8 +2,22 @@
 
 #include "ui/uReport.h"
 #include "labels/Simple.Labels.h"
+#include "report/Seam.h"
+
+#include <algorithm>
 
 namespace qm {
+
+namespace {
+
+// The "Code" entry, kept for the rest of the run as the main window keeps
+// the other kinds' entries.
+int& KeptCode() {
+    static int code = 0;
+    return code;
+}
+
+} // namespace
 
 // One question to the clipboard: which dialog asked, and which menu opening
 // it was for.
@@ -21,6 +35,7 @@ TSimple_Labels::TSimple_Labels(BaseObjectType* obj, const Glib::RefPtr<Gtk::Buil
     : TLabelDialogNoRec(obj, builder),
       cb_PrintEnds(Get<Gtk::ComboBoxText>("cb_PrintEnds")),
       spin_TextMargin(Get<Gtk::SpinButton>("spin_TextMargin")),
+      cb_Code(Get<Gtk::ComboBoxText>("cb_Code")),
       lb_Labels(Get<Gtk::TreeView>("lb_Labels")),
       pup_ListBox(Get<Gtk::Menu>("pup_ListBox")),
       act_Paste(Gio::SimpleAction::create("act_Paste")),
@@ -30,8 +45,9 @@ TSimple_Labels::TSimple_Labels(BaseObjectType* obj, const Glib::RefPtr<Gtk::Buil
     if (!FItems)
         throw Exception("The layout of TSimple_Labels has no store_Labels");
     MakeUnlimited(spin_TextMargin);
-    SetTabOrder("grid_Main", {&cb_PrintEnds, &Control("box_TextMargin"),
+    SetTabOrder("grid_Main", {&cb_PrintEnds, &Control("box_TextMargin"), &cb_Code,
                               &Control("box_OkCancel"), &Control("scroll_Labels")});
+    cb_Code.set_active(KeptCode());
 
     // The actions of the context menu (category "Edit"), with no shortcut keys.
     auto actions = Gio::SimpleActionGroup::create();
@@ -172,8 +188,22 @@ void TSimple_Labels::act_DeleteExecute() {
         FItems->erase(FItems->get_iter(*p));
 }
 
+bool TSimple_Labels::CheckInput() {
+    try {
+        simple::FitCodes(Texts(), cb_PrintEnds.get_active_row_number(), {cb_Code.get_active_row_number(), {}});
+    } catch (const ECodeError& e) {
+        Ui().ShowMessage(e.what());
+        cb_Code.grab_focus();
+        return false;
+    }
+    return true;
+}
+
+void TSimple_Labels::SaveControls() { KeptCode() = std::max(cb_Code.get_active_row_number(), 0); }
+
 void TSimple_Labels::BuildLabels() {
-    simple::Build(Texts(), cb_PrintEnds.get_active_row_number(), frxReport());
+    simple::Build(Texts(), cb_PrintEnds.get_active_row_number(), frxReport(),
+                  {cb_Code.get_active_row_number(), {}});
 }
 
 } // namespace qm

@@ -1,6 +1,7 @@
 // The simple labels dialog: free texts pasted from the clipboard into a list,
-// one label per text on 9 mm or 12 mm tape. It keeps no record: every
-// opening starts with an empty list.
+// one label per text on 9 mm or 12 mm tape, with a code of its text before
+// it when one is chosen. It keeps no record: every opening starts with an
+// empty list; only the code's choice is kept from one opening to the next.
 //
 // The list is filled and trimmed through its context menu (right click, the
 // Menu key or Shift+F10): "Paste" appends the clipboard's text line by line,
@@ -31,8 +32,11 @@ public:
     TSimple_Labels(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder);
     ~TSimple_Labels() override;
 
-    // Nothing to check: OK builds whatever the list holds.
-    bool CheckInput() override { return true; }
+    // OK builds whatever the list holds, unless a label's code cannot be
+    // printed: that is said, and the focus goes to the code's list.
+    bool CheckInput() override;
+    // The code's choice is kept for the rest of the run.
+    void SaveControls() override;
     void BuildLabels() override;
 
     // Sets the actions' states as the menu is about to open: "Delete
@@ -55,6 +59,7 @@ public:
 
     Gtk::ComboBoxText& cb_PrintEnds;
     Gtk::SpinButton& spin_TextMargin;
+    Gtk::ComboBoxText& cb_Code;
     Gtk::TreeView& lb_Labels;
     Gtk::Menu& pup_ListBox;
     Glib::RefPtr<Gio::SimpleAction> act_Paste;

@@ -7,7 +7,9 @@
 #include <utility>
 #include <glib.h>
 
+#include "labels/Labels.Codes.h"
 #include "labels/SysUtils.h"
+#include "labels/TapeBands.h"
 #include "report/Errors.h"
 #include "report/ReportModel.h"
 #include "report/TextMeasure.h"
@@ -61,19 +63,50 @@ struct TMeasured {
 
 // One line of text on tape: the page is as long as the measured text plus
 // 4 mm on each side (1 mm margin, 3 mm blank).
+// With a code, the code comes first, inside the tape's printable band and on
+// the printer's dot grid, then a gap, then the text; the label grows by as
+// much.
 double AddTextLabel(TfrxReport& report, const std::string& text, int fontSize,
-                    double tapeWidth, double topMargin, double cellHeight)
+                    double tapeWidth, double topMargin, double cellHeight, const TFittedCode* code = nullptr)
 {
     TMeasured measured(text, fontSize);
     const double w = measured.Width;
-    const double length = w / fr01cm + 4 + 4;
+    constexpr double leftMargin = 1;
+    double codeLeft = 0, codeTop = 0, codeWidth = 0, textLeft = 3 * fr01cm;
+    if (code) {
+        const TTapeBand* band = FindTapeBand(tapeWidth);
+        if (!band || !code->Symbol) throw EReportError("Codes are printed on 9 mm and 12 mm tape only.");
+        const double dot = kReportUnitsPerDot;
+        const int symbolDots = code->Symbology == csCode128 ? code->BarDots : code->Symbol->Rows * code->ModuleDots;
+        // Whole dots from the page's edges: the code's modules print as whole dots.
+        const double firstDot = std::ceil((leftMargin + 3) * fr01cm / dot - 1e-9);
+        const double bandTopDot = BandTopRow(*band);
+        codeLeft = firstDot * dot - leftMargin * fr01cm;
+        codeTop = (bandTopDot + (band->Dots() - symbolDots) / 2) * dot - topMargin * fr01cm;
+        codeWidth = (code->Symbol->Columns + 2 * QuietZoneModules(code->Symbology)) * code->ModuleDots * dot;
+        textLeft = codeLeft + codeWidth + kCodeTextGapMm * fr01cm;
+    }
+    double length = code ? (leftMargin * fr01cm + textLeft + w) / fr01cm + 4 : w / fr01cm + 4 + 4;
+    // The printer's driver takes the page's length in whole points and lays
+    // the page out from its far end: a length of whole points that is also
+    // whole dots (2 pt, 5 dots) keeps the code on the dot grid.
+    if (code) length = std::ceil(length / kCodeLengthStepMm - 1e-9) * kCodeLengthStepMm;
     CheckLabelLength(length);
 
-    TfrxReportPage& page = NewLandscapePage(report, tapeWidth, length, 1, topMargin, 1, 1);
+    TfrxReportPage& page = NewLandscapePage(report, tapeWidth, length, leftMargin, topMargin, 1, 1);
+    if (code) {
+        TfrxCodeView& c = page.AddCode();
+        c.SetCode(code->Symbology, code->Data, code->Shape, code->Symbol);
+        c.ModuleDots = code->ModuleDots;
+        c.QuietZone = QuietZoneModules(code->Symbology);
+        c.BarDots = code->BarDots;
+        c.Left = codeLeft;
+        c.Top = codeTop;
+    }
     TfrxMemoView& m = page.AddMemo();
-    m.SetBounds(3 * fr01cm, 0, w, cellHeight * fr01cm);
+    m.SetBounds(textLeft, 0, w, cellHeight * fr01cm);
     m.Font.Size = fontSize;
-    m.Align = baCenter;
+    m.Align = code ? baNone : baCenter;
     m.VAlign = vaCenter;
     m.HAlign = haCenter;
     m.GapX = 1;
@@ -171,6 +204,13 @@ double AddTextLabel12mm(TfrxReport& report, const std::string& Text, int FontSiz
 double AddTextLabel9mm(TfrxReport& report, const std::string& Text, int FontSize)
 {
     return AddTextLabel(report, Text, FontSize, 9, 1, 7);
+}
+
+double AddCodeTextLabel(TfrxReport& report, const std::string& Text, int FontSize, double TapeMm,
+                        const TFittedCode& Code)
+{
+    if (TapeMm == 12) return AddTextLabel(report, Text, FontSize, 12, 0, 11, &Code);
+    return AddTextLabel(report, Text, FontSize, 9, 1, 7, &Code);
 }
 
 double AddCableFlagLabel(TfrxReport& report, const std::string& TextA, const std::string& TextB,

@@ -8,6 +8,7 @@
 namespace qm {
 
 class TfrxReport;
+struct TFittedCode;
 
 // The longest label the builders make, mm: no tape printer prints longer
 // ones. A builder whose texts would make a longer label throws EReportError
@@ -19,6 +20,11 @@ constexpr double kMinShrunkFontSize = 5;
 // Page builders: each appends exactly one page and returns its PaperWidth in mm.
 double AddTextLabel12mm(TfrxReport& report, const std::string& Text, int FontSize);
 double AddTextLabel9mm(TfrxReport& report, const std::string& Text, int FontSize);
+// A one-line label on 9 or 12 mm tape (as above) with a code before its
+// text (Labels.Codes.h): the code inside the tape's printable band, its
+// quiet zone, a gap, then the text; the label is longer by as much.
+double AddCodeTextLabel(TfrxReport& report, const std::string& Text, int FontSize, double TapeMm,
+                        const TFittedCode& Code);
 double AddCableFlagLabel(TfrxReport& report, const std::string& TextA, const std::string& TextB,
                          int CableDiameter, int TextMargin, bool PrintBothSides);
 double AddTailLabel(TfrxReport& report, const std::string& UpperLeft, const std::string& LowerLeft,

@@ -60,24 +60,54 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 namespace simple {
 
-void AddPages(const std::vector<std::string>& texts, int labelSize, TfrxReport& report) {
+namespace {
+
+constexpr TCodeSymbology kSymbologies[] = {csCode128, csQr, csDataMatrix};
+
+} // namespace
+
+std::vector<TFittedCode> FitCodes(const std::vector<std::string>& texts, int labelSize, const TCodeChoice& codes) {
+    std::vector<TFittedCode> fitted;
+    if (codes.Code < 1 || codes.Code > 3 || labelSize < 0 || labelSize > 1) return fitted;
+    fitted.reserve(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        TLabelCode code{kSymbologies[codes.Code - 1], texts[i]};
+        if (i < codes.Data.size() && !codes.Data[i].empty()) code.Data = codes.Data[i];
+        try {
+            fitted.push_back(FitCode(code, labelSize == 0 ? 9 : 12));
+        } catch (const ECodeError& e) {
+            throw ECodeError("Label " + std::to_string(i + 1) + " (" + QuotedForMessage(texts[i]) + "): " + e.what() + ".");
+        }
+    }
+    return fitted;
+}
+
+void AddPages(const std::vector<std::string>& texts, int labelSize, TfrxReport& report, const TCodeChoice& codes) {
     // The engine's own refusal, asked of an empty report, so the last job's
     // pages stay until this one is known to fit.
     TfrxReport().CheckRoomFor(texts.size());
+    const std::vector<TFittedCode> fitted = FitCodes(texts, labelSize, codes);
     report.Clear();
-    for (const std::string& text : texts) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& text = texts[i];
         switch (labelSize) {
-        case 0: AddTextLabel9mm(report, text, 16); break;
-        case 1: AddTextLabel12mm(report, text, 30); break;
+        case 0:
+            if (fitted.empty()) AddTextLabel9mm(report, text, 16);
+            else AddCodeTextLabel(report, text, 16, 9, fitted[i]);
+            break;
+        case 1:
+            if (fitted.empty()) AddTextLabel12mm(report, text, 30);
+            else AddCodeTextLabel(report, text, 30, 12, fitted[i]);
+            break;
         default: Ui().ShowMessage("Invalid label size"); break;
         }
     }
 }
 
-void Build(const std::vector<std::string>& texts, int labelSize, TfrxReport& report) {
+void Build(const std::vector<std::string>& texts, int labelSize, TfrxReport& report, const TCodeChoice& codes) {
     if (texts.empty())
         return;
-    AddPages(texts, labelSize, report);
+    AddPages(texts, labelSize, report, codes);
     report.ShowReport(true);
 }
 

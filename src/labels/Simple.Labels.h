@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "labels/Labels.Codes.h"
+
 namespace qm {
 
 class TfrxReport;
@@ -42,15 +44,35 @@ std::vector<std::string> SplitLines(std::string_view text);
 namespace simple {
 
 inline constexpr const char* LabelSizeItems[] = {"9mm", "12mm"};
+// The "Code" list: no code, or one of the symbologies, each label's code
+// placed before its text.
+inline constexpr const char* CodeItems[] = {"None", "Code 128", "QR", "Data Matrix"};
+
+// What the labels' codes are: the index into CodeItems (0: none) and, for
+// each label, its code's data when it is not the label's text (empty: the
+// text; the list may be shorter than the texts).
+struct TCodeChoice {
+    int Code = 0;
+    std::vector<std::string> Data;
+};
+
+// Fits every label's code to the tape of labelSize (Labels.Codes.h), in list
+// order; none without a code or for a size not in the list. Throws
+// ECodeError for the first that cannot be printed: 'Label N ("text"): ' and
+// why.
+std::vector<TFittedCode> FitCodes(const std::vector<std::string>& texts, int labelSize, const TCodeChoice& codes);
 
 // Clears the report and adds one page per text in list order: size 0 on
 // 9 mm tape at 16 pt, size 1 on 12 mm tape at 30 pt. Any other size shows
 // "Invalid label size" once per text and adds no page for it. A list longer
-// than a report holds is refused (EReportError) before the report is touched.
-void AddPages(const std::vector<std::string>& texts, int labelSize, TfrxReport& report);
+// than a report holds, or one with a code that cannot be printed (FitCodes),
+// is refused before the report is touched.
+void AddPages(const std::vector<std::string>& texts, int labelSize, TfrxReport& report,
+              const TCodeChoice& codes = {});
 // OK: nothing at all for an empty list; otherwise AddPages, then the preview
 // (ShowReport, earlier report discarded).
-void Build(const std::vector<std::string>& texts, int labelSize, TfrxReport& report);
+void Build(const std::vector<std::string>& texts, int labelSize, TfrxReport& report,
+           const TCodeChoice& codes = {});
 
 } // namespace simple
 } // namespace qm

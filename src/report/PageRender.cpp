@@ -24,6 +24,31 @@ private:
 
 bool Usable(double v) { return std::isfinite(v); }
 
+// A code as one path of its outlines, filled once: the symbol's modules
+// stay whole at any scale, in a PDF as on screen.
+void DrawCode(cairo_t* cr, const TfrxCodeView& c, double left, double top) {
+    const TCodeSymbol* symbol = c.Symbol();
+    if (!symbol) return;
+    const double module = c.Module();
+    const double rowUnit = c.Symbology() == csCode128 ? c.SymbolHeight() : module;
+    const double x0 = left + c.QuietZone * module;
+    const double in = kInkInsetDots * kReportUnitsPerDot;
+    cairo_new_path(cr);
+    std::size_t from = 0;
+    for (const std::size_t end : symbol->OutlineEnds) {
+        for (std::size_t i = from; i < end; ++i) {
+            const TCodeSymbol::TCorner& p = symbol->Corners[i];
+            const double x = x0 + p.X * module + p.DX * in, y = top + p.Y * rowUnit + p.DY * in;
+            if (i == from) cairo_move_to(cr, x, y);
+            else cairo_line_to(cr, x, y);
+        }
+        cairo_close_path(cr);
+        from = end;
+    }
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_fill(cr);
+}
+
 } // namespace
 
 double PageWidthPt(const TfrxReportPage& page) { return page.PaperWidth * 72.0 / 25.4; }
@@ -72,6 +97,13 @@ void RenderPage(cairo_t* cr, const TfrxReportPage& page, const TRenderOptions& o
             cairo_rectangle(cr, left, top, m.Width, m.Height);
             cairo_stroke(cr);
         }
+    }
+
+    for (const auto& code : page.Codes()) {
+        const TfrxCodeView& c = *code;
+        const double left = originX + c.Left, top = originY + c.Top;
+        if (!Usable(left) || !Usable(top)) continue;
+        DrawCode(cr, c, left, top);
     }
     cairo_restore(cr);
 }

@@ -161,8 +161,10 @@ constexpr const char* kNotAReport = "it is not a Quillmark report.";
 enum TTopKey { tkFormat, tkPages };
 constexpr std::string_view kTopKeys[] = {kReportFormatMember, "pages"};
 
-enum TPageKey { pkOrientation, pkPaperWidth, pkPaperHeight, pkMargins, pkCells };
-constexpr std::string_view kPageKeys[] = {"orientation", "paperWidth", "paperHeight", "margins", "cells"};
+enum TPageKey { pkOrientation, pkPaperWidth, pkPaperHeight, pkMargins, pkCells, pkCodes };
+constexpr std::string_view kPageKeys[] = {"orientation", "paperWidth", "paperHeight", "margins", "cells", "codes"};
+// "codes" only where a page has code cells (format 2).
+constexpr unsigned kPageRequired = (1u << pkCodes) - 1;
 
 enum TMarginKey { mkLeft, mkRight, mkTop, mkBottom };
 constexpr std::string_view kMarginKeys[] = {"left", "right", "top", "bottom"};
@@ -177,6 +179,10 @@ constexpr std::string_view kCellKeys[] = {"left",   "top",    "width",  "height"
                                           "bold",   "hAlign", "vAlign", "gapX",   "wordWrap", "align",
                                           "frame",  "fontName", "gapY", "frameWidth"};
 constexpr unsigned kCellRequired = (1u << ckFontName) - 1;
+
+enum TCodeKey { cdLeft, cdTop, cdSymbology, cdData, cdModuleDots, cdQuietZone, cdBarDots, cdShape };
+constexpr std::string_view kCodeKeys[] = {"left",       "top",       "symbology", "data",
+                                          "moduleDots", "quietZone", "barDots",   "shape"};
 
 // Names compare by length first: most never reach their bytes.
 template <std::size_t N>
@@ -265,6 +271,15 @@ public:
             FCellSeen = 0;
             FCtx = TCtx::Cell;
             return true;
+        case TCtx::Codes:
+            if (FPage->Codes().size() >= TLimits::kMaxCellsPerPage)
+                return Fail(PagePrefix() + "more than " + std::to_string(TLimits::kMaxCellsPerPage) +
+                            " codes, the most a page holds.");
+            FCode = &FPage->AddCode();
+            FCodeSeen = 0;
+            FCodeValues = TCodeValues();
+            FCtx = TCtx::Code;
+            return true;
         default:
             return WrongType();
         }
@@ -280,6 +295,13 @@ public:
             FCtx = TCtx::Cells;
             return true;
         }
+        if (FCtx == TCtx::Page && FKey == pkCodes) {
+            if (FFormat < kReportFormatCodes)
+                return Fail(PagePrefix() + "it has codes, which a report of format " + Num(FFormat) +
+                            " cannot hold.");
+            FCtx = TCtx::Codes;
+            return true;
+        }
         return WrongType();
     }
 
@@ -290,6 +312,7 @@ public:
         case TCtx::Page: return Key(kPageKeys, k, FPageSeen, false);
         case TCtx::Margins: return Key(kMarginKeys, k, FMarginSeen, false);
         case TCtx::Cell: return Key(kCellKeys, k, FCellSeen, false);
+        case TCtx::Code: return Key(kCodeKeys, k, FCodeSeen, false);
         default: return Fail(kNotAReport);
         }
     }
@@ -300,6 +323,9 @@ public:
         case TCtx::Cell:
             FCtx = TCtx::Cells;
             return EndCell();
+        case TCtx::Code:
+            FCtx = TCtx::Codes;
+            return EndCode();
         case TCtx::Margins:
             FCtx = TCtx::Page;
             if (const std::string m = Missing(kMarginKeys, AllOf(kMarginKeys), FMarginSeen); !m.empty())
@@ -320,7 +346,7 @@ public:
 
     bool end_array() override {
         FIn.Mark();
-        if (FCtx == TCtx::Cells) FCtx = TCtx::Page;
+        if (FCtx == TCtx::Cells || FCtx == TCtx::Codes) FCtx = TCtx::Page;
         else if (FCtx == TCtx::Pages) FCtx = TCtx::Top;
         else return Fail(kNotAReport);
         return true;
@@ -343,7 +369,7 @@ public:
     }
 
 private:
-    enum class TCtx { Start, Top, Pages, Page, Margins, Cells, Cell, Done };
+    enum class TCtx { Start, Top, Pages, Page, Margins, Cells, Cell, Codes, Code, Done };
 
     bool Fail(const std::string& why) {
         if (Error.empty()) Error = why;
@@ -355,12 +381,17 @@ private:
         return "page " + std::to_string(FReport.PageCount()) + ", cell " + std::to_string(FPage->Memos().size()) +
                ": ";
     }
+    std::string CodePrefix() const {
+        return "page " + std::to_string(FReport.PageCount()) + ", code " + std::to_string(FPage->Codes().size()) +
+               ": ";
+    }
     // Where the member being read stands, for messages.
     std::string Prefix() const {
         switch (FCtx) {
         case TCtx::Page: return PagePrefix();
         case TCtx::Margins: return PagePrefix() + "margins: ";
         case TCtx::Cell: return CellPrefix();
+        case TCtx::Code: return CodePrefix();
         default: return "";
         }
     }
@@ -370,6 +401,7 @@ private:
         case TCtx::Page: return std::string(kPageKeys[FKey]);
         case TCtx::Margins: return std::string(kMarginKeys[FKey]);
         case TCtx::Cell: return std::string(kCellKeys[FKey]);
+        case TCtx::Code: return std::string(kCodeKeys[FKey]);
         default: return "";
         }
     }
@@ -391,12 +423,25 @@ private:
         case TCtx::Pages: return Fail("page " + std::to_string(FReport.PageCount() + 1) + " is not an object.");
         case TCtx::Cells:
             return Fail(PagePrefix() + "cell " + std::to_string(FPage->Memos().size() + 1) + " is not an object.");
+        case TCtx::Codes:
+            return Fail(PagePrefix() + "code " + std::to_string(FPage->Codes().size() + 1) + " is not an object.");
+        case TCtx::Code: {
+            const char* want = "a number";
+            switch (FKey) {
+            case cdData: want = "a text"; break;
+            case cdSymbology: want = "\"code128\", \"qr\" or \"datamatrix\""; break;
+            case cdShape: want = "\"square\" or \"rectangle\""; break;
+            default: break;
+            }
+            return Fail(CodePrefix() + "\"" + KeyName() + "\" must be " + want + ".");
+        }
         case TCtx::Top:
             if (FKey == tkFormat || !FFormatSeen) return Fail(kNotAReport);
             return Fail("\"pages\" must be a list of pages.");
         case TCtx::Page:
             if (FKey == pkMargins) return Fail(PagePrefix() + "\"margins\" must be an object.");
             if (FKey == pkCells) return Fail(PagePrefix() + "\"cells\" must be a list of cells.");
+            if (FKey == pkCodes) return Fail(PagePrefix() + "\"codes\" must be a list of codes.");
             if (FKey == pkOrientation) return Fail(PagePrefix() + "\"orientation\" must be \"portrait\" or \"landscape\".");
             return Fail(PagePrefix() + "\"" + KeyName() + "\" must be a number.");
         case TCtx::Margins: return Fail(Prefix() + "\"" + KeyName() + "\" must be a number.");
@@ -454,6 +499,7 @@ private:
             }
         case TCtx::Margins: return Number(v, FMargins[FKey]);
         case TCtx::Cell: return CellValue(v);
+        case TCtx::Code: return CodeValue(v);
         default: return WrongType();
         }
     }
@@ -464,6 +510,58 @@ private:
             return Fail("it was written by a newer Quillmark (report format " + Num(v.N) +
                         "; this version reads format " + std::to_string(kReportFormatVersion) + ").");
         FFormatSeen = true;
+        FFormat = v.N;
+        return true;
+    }
+
+    bool CodeValue(const TValue& v) {
+        TCodeValues& c = FCodeValues;
+        switch (FKey) {
+        case cdLeft: return Number(v, FCode->Left);
+        case cdTop: return Number(v, FCode->Top);
+        case cdSymbology:
+            if (v.Kind != TValue::String || !SymbologyFromKey(*v.S, c.Symbology)) return WrongType();
+            return true;
+        case cdData:
+            if (v.Kind != TValue::String) return WrongType();
+            c.Data = std::move(*v.S);
+            return true;
+        case cdModuleDots: return Number(v, c.ModuleDots);
+        case cdQuietZone: return Number(v, c.QuietZone);
+        case cdBarDots: return Number(v, c.BarDots);
+        case cdShape: {
+            static constexpr std::string_view names[] = {"square", "rectangle"};
+            static constexpr TCodeShape values[] = {shSquare, shRectangle};
+            return Choice(v, names, values, c.Shape);
+        }
+        default: return WrongType();
+        }
+    }
+
+    // A whole number in [lo, hi].
+    bool Whole(const std::string& prefix, const char* name, double v, int lo, int hi, const char* unit, int& out) {
+        if (!InRange(prefix, name, v, lo, false, hi, unit)) return false;
+        if (v != std::floor(v)) return Fail(prefix + "\"" + name + "\" is " + Num(v) + "; it must be a whole number.");
+        out = static_cast<int>(v);
+        return true;
+    }
+
+    bool EndCode() {
+        if (const std::string k = Missing(kCodeKeys, AllOf(kCodeKeys), FCodeSeen); !k.empty())
+            return Fail(CodePrefix() + "\"" + k + "\" is missing.");
+        const std::string at = CodePrefix();
+        TfrxCodeView& c = *FCode;
+        const TCodeValues& v = FCodeValues;
+        if (!Whole(at, "moduleDots", v.ModuleDots, 1, TLimits::kMaxModuleDots, "dots", c.ModuleDots) ||
+            !Whole(at, "quietZone", v.QuietZone, 0, TLimits::kMaxQuietZone, "modules", c.QuietZone) ||
+            !Whole(at, "barDots", v.BarDots, 0, TLimits::kMaxBarDots, "dots", c.BarDots))
+            return false;
+        try {
+            c.SetCode(v.Symbology, v.Data, v.Shape);
+        } catch (const ECodeError& e) {
+            return Fail(at + e.what() + ".");
+        }
+        if (v.Symbology == csCode128 && c.BarDots == 0) return Fail(at + "a Code 128 code needs \"barDots\" of at least 1.");
         return true;
     }
 
@@ -539,7 +637,7 @@ private:
     }
 
     bool EndPage() {
-        if (const std::string k = Missing(kPageKeys, AllOf(kPageKeys), FPageSeen); !k.empty())
+        if (const std::string k = Missing(kPageKeys, kPageRequired, FPageSeen); !k.empty())
             return Fail(PagePrefix() + "\"" + k + "\" is missing.");
         const std::string at = PagePrefix();
         if (!InRange(at, "paperWidth", FPaperWidth, 0, true, TLimits::kMaxPaperMm, "mm") ||
@@ -578,6 +676,11 @@ private:
                 !within(y0 + m.Top, m.Height, h))
                 return Fail(at + "cell " + std::to_string(i + 1) + " lies far outside its page.");
         }
+        for (std::size_t i = 0; i < p.Codes().size(); ++i) {
+            const TfrxCodeView& c = *p.Codes()[i];
+            if (!within(x0 + c.Left, c.Width(), w) || !within(y0 + c.Top, c.Height(), h))
+                return Fail(at + "code " + std::to_string(i + 1) + " lies far outside its page.");
+        }
         return true;
     }
 
@@ -589,6 +692,16 @@ private:
     bool FFormatSeen = false;
     TfrxReportPage* FPage = nullptr;
     TfrxMemoView* FCell = nullptr;
+    TfrxCodeView* FCode = nullptr;
+    unsigned FCodeSeen = 0;
+    double FFormat = 0;
+    // A code's members, applied when it is complete.
+    struct TCodeValues {
+        TCodeSymbology Symbology = csQr;
+        TCodeShape Shape = shSquare;
+        std::string Data;
+        double ModuleDots = 0, QuietZone = 0, BarDots = 0;
+    } FCodeValues;
     // The page's members, applied when the page is complete.
     TPrinterOrientation FOrientation = poPortrait;
     double FPaperWidth = 0, FPaperHeight = 0;

@@ -33,6 +33,10 @@ struct TReportFileLimits {
     // Different font names in one report (the program keeps each name it
     // has seen for as long as it runs).
     static constexpr std::size_t kMaxFontNames = 16;
+    // Code cells: a module, a quiet zone and a bar height.
+    static constexpr int kMaxModuleDots = 100;
+    static constexpr int kMaxQuietZone = 100;     // modules
+    static constexpr int kMaxBarDots = 36000;     // 200 inches
 };
 
 // Reads the report file into report, replacing what it held. A file that

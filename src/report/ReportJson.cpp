@@ -1,5 +1,6 @@
 #include "report/ReportJson.h"
 
+#include "report/Errors.h"
 #include "report/ReportModel.h"
 #include "report/TextMeasure.h"
 
@@ -113,10 +114,25 @@ void Cell(std::string& out, const TfrxMemoView& m) {
     out += '}';
 }
 
-void DocumentStart(std::string& out) {
+void Code(std::string& out, const TfrxCodeView& c) {
+    out += '{';
+    Field(out, "left", c.Left); out += ',';
+    Field(out, "top", c.Top); out += ',';
+    out += "\"symbology\":\""; out += SymbologyKey(c.Symbology()); out += "\",";
+    out += "\"data\":";
+    String(out, c.Data());
+    out += ',';
+    Field(out, "moduleDots", static_cast<double>(c.ModuleDots)); out += ',';
+    Field(out, "quietZone", static_cast<double>(c.QuietZone)); out += ',';
+    Field(out, "barDots", static_cast<double>(c.BarDots)); out += ',';
+    Field(out, "shape", c.Shape() == shRectangle ? "\"rectangle\"" : "\"square\"");
+    out += '}';
+}
+
+void DocumentStart(std::string& out, int version) {
     out += "{\"";
     out += kReportFormatMember;
-    out += "\":" + std::to_string(kReportFormatVersion) + ",\"pages\":[";
+    out += "\":" + std::to_string(version) + ",\"pages\":[";
 }
 
 void PageJson(std::string& out, const TfrxReportPage& p) {
@@ -137,7 +153,18 @@ void PageJson(std::string& out, const TfrxReportPage& p) {
         firstCell = false;
         Cell(out, *m);
     }
-    out += "]}";
+    out += ']';
+    if (!p.Codes().empty()) {
+        out += ",\"codes\":[";
+        bool firstCode = true;
+        for (const auto& c : p.Codes()) {
+            if (!firstCode) out += ',';
+            firstCode = false;
+            Code(out, *c);
+        }
+        out += ']';
+    }
+    out += '}';
 }
 
 } // namespace
@@ -145,14 +172,20 @@ void PageJson(std::string& out, const TfrxReportPage& p) {
 TReportJsonWriter::TReportJsonWriter(TOut out) : FOut(std::move(out)) { FBuffer.reserve(kFlushAt + 4096); }
 
 void TReportJsonWriter::Page(const TfrxReportPage& page) {
-    if (FPages++) FBuffer += ',';
-    else DocumentStart(FBuffer);
+    if (FPages++) {
+        if (!page.Codes().empty() && FVersion < kReportFormatCodes)
+            throw EReportError("A code cell came after the report was begun in a format without codes.");
+        FBuffer += ',';
+    } else {
+        if (!page.Codes().empty()) FVersion = kReportFormatCodes;
+        DocumentStart(FBuffer, FVersion);
+    }
     PageJson(FBuffer, page);
     if (FBuffer.size() >= kFlushAt) Flush();
 }
 
 void TReportJsonWriter::Finish() {
-    if (FPages == 0) DocumentStart(FBuffer);
+    if (FPages == 0) DocumentStart(FBuffer, FVersion);
     FBuffer += "]}";
     Flush();
 }
@@ -166,6 +199,8 @@ void TReportJsonWriter::Flush() {
 std::string ReportToJson(const TfrxReport& report) {
     std::string json;
     TReportJsonWriter writer([&json](const char* data, std::size_t size) { json.append(data, size); });
+    for (const auto& p : report.Pages())
+        if (!p->Codes().empty()) writer.WillHaveCodes();
     for (const auto& p : report.Pages()) writer.Page(*p);
     writer.Finish();
     return json;

@@ -5,7 +5,12 @@
 //   "margins":{"left":mm,"right":mm,"top":mm,"bottom":mm},
 //   "cells":[{"left":ru,"top":ru,"width":ru,"height":ru,"text":"...","fontSize":pt,
 //     "bold":false,"hAlign":"left","vAlign":"center","gapX":ru,"wordWrap":true,
-//     "align":"none","frame":false}]}]}
+//     "align":"none","frame":false}],
+//   "codes":[{"left":ru,"top":ru,"symbology":"qr","data":"...","moduleDots":2.0000,
+//     "quietZone":4.0000,"barDots":0.0000,"shape":"square"}]}]}
+// "codes" (symbology "code128", "qr" or "datamatrix"; module and bar height in
+// printer dots, quiet zone in modules, shape "square" or "rectangle") is there
+// only on a page with code cells, and then the format is 2.
 // The first member names the format and gives its version. Cells in creation
 // order; a cell whose font face, gapY or frame line width is not the
 // engine's default also carries "fontName":"...", "gapY":ru or
@@ -25,9 +30,13 @@
 namespace qm {
 
 // The member that opens the document, and the version of the format this
-// program writes and reads; a later version is refused by this one.
+// program reads; a later version is refused by this one. A document is
+// written as version 1, which every reader takes, unless it carries code
+// cells: then as kReportFormatCodes, which readers that cannot draw codes
+// refuse.
 inline constexpr const char* kReportFormatMember = "quillmarkReport";
-inline constexpr int kReportFormatVersion = 1;
+inline constexpr int kReportFormatVersion = 2;
+inline constexpr int kReportFormatCodes = 2;
 
 std::string ReportToJson(const TfrxReport& report);
 
@@ -41,6 +50,10 @@ public:
     using TOut = std::function<void(const char* data, std::size_t size)>;
     explicit TReportJsonWriter(TOut out);
 
+    // Before the first page: a later page will carry code cells. (Otherwise
+    // the first page decides; a code after a first page without one throws
+    // EReportError.)
+    void WillHaveCodes() { FVersion = kReportFormatCodes; }
     void Page(const TfrxReportPage& page) override;
     // Writes the end of the document and whatever is still buffered.
     void Finish();
@@ -51,6 +64,7 @@ private:
     TOut FOut;
     std::string FBuffer;
     std::size_t FPages = 0;
+    int FVersion = 1;
 };
 
 } // namespace qm

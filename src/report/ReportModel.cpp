@@ -53,10 +53,36 @@ TfrxMemoView& TfrxReportPage::AddMemo() {
     return *FMemos.back();
 }
 
+void TfrxCodeView::SetCode(TCodeSymbology s, const std::string& data, TCodeShape shape) {
+    SetCode(s, data, shape, EncodeCode(s, data, shape));
+}
+
+void TfrxCodeView::SetCode(TCodeSymbology s, const std::string& data, TCodeShape shape,
+                           std::shared_ptr<const TCodeSymbol> symbol) {
+    FData = data;
+    FSymbology = s;
+    FShape = s == csDataMatrix ? shape : shSquare;
+    FSymbol = std::move(symbol);
+}
+
+double TfrxCodeView::SymbolHeight() const {
+    if (!FSymbol) return 0;
+    if (FSymbology == csCode128) return BarDots * kReportUnitsPerDot;
+    return FSymbol->Rows * Module();
+}
+
+TfrxCodeView& TfrxReportPage::AddCode() {
+    auto c = std::make_unique<TfrxCodeView>();
+    if (FOwner) c->FNumber = FOwner->TakeNumber("Code");
+    FCodes.push_back(std::move(c));
+    return *FCodes.back();
+}
+
 void TfrxReportPage::MoveTo(TfrxReport& owner) {
     FOwner = &owner;
     FNumber = owner.TakeNumber("Page");
     for (const std::unique_ptr<TfrxMemoView>& memo : FMemos) memo->FNumber = owner.TakeNumber("Memo");
+    for (const std::unique_ptr<TfrxCodeView>& code : FCodes) code->FNumber = owner.TakeNumber("Code");
 }
 
 double TfrxReportPage::LayoutLeft(const TfrxMemoView& m) const {
@@ -116,6 +142,8 @@ void TfrxReport::FlushPages() {
         ++FHanded;
         page.FMemos.clear();
         page.FMemos.shrink_to_fit();
+        page.FCodes.clear();
+        page.FCodes.shrink_to_fit();
     }
 }
 

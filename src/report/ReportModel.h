@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "report/Codes.h"
 #include "report/ShapedLine.h"
 
 namespace qm {
@@ -117,6 +118,46 @@ private:
     mutable detail::TShapeSlot FShape;
 };
 
+// A code cell: a bar code or 2D code. Its box is the symbol with its quiet
+// zone before and after it (along the tape); every module is a whole number
+// of printer dots, so that the code prints as it was encoded.
+class TfrxCodeView : public TfrxComponent {
+public:
+    TfrxCodeView() = default;
+
+    std::string Name() const { return NameOf("Code"); }
+
+    double Left = 0, Top = 0;   // report units, the box's top-left corner
+    int ModuleDots = 1;         // a module's size, printer dots
+    int QuietZone = 0;          // blank modules before and after the symbol
+    int BarDots = 0;            // Code 128: the bars' height, printer dots
+
+    TCodeSymbology Symbology() const { return FSymbology; }
+    TCodeShape Shape() const { return FShape; }
+    const std::string& Data() const { return FData; }
+    // Encodes the data; throws ECodeError and leaves the cell as it was
+    // when the symbology cannot carry it.
+    void SetCode(TCodeSymbology s, const std::string& data, TCodeShape shape = shSquare);
+    // The same, with a symbol already encoded from the same arguments.
+    void SetCode(TCodeSymbology s, const std::string& data, TCodeShape shape,
+                 std::shared_ptr<const TCodeSymbol> symbol);
+    // The symbol; null until SetCode.
+    const TCodeSymbol* Symbol() const { return FSymbol.get(); }
+
+    double Module() const { return ModuleDots * kReportUnitsPerDot; }   // report units
+    double SymbolWidth() const { return FSymbol ? FSymbol->Columns * Module() : 0; }
+    double SymbolHeight() const;
+    double Width() const { return SymbolWidth() + 2 * QuietZone * Module(); }
+    double Height() const { return SymbolHeight(); }
+
+private:
+    friend class TfrxReportPage;
+    TCodeSymbology FSymbology = csQr;
+    TCodeShape FShape = shSquare;
+    std::string FData;
+    std::shared_ptr<const TCodeSymbol> FSymbol;
+};
+
 // Where a streamed report's pages go (TfrxReport::StreamPages).
 class TPageSink {
 public:
@@ -148,6 +189,10 @@ public:
 
     const std::vector<std::unique_ptr<TfrxMemoView>>& Memos() const { return FMemos; }
 
+    // Creates a code cell owned by this page, named as cells are ("Code1").
+    TfrxCodeView& AddCode();
+    const std::vector<std::unique_ptr<TfrxCodeView>>& Codes() const { return FCodes; }
+
     // Where a cell is drawn, in report units from the printable area's
     // top-left corner: Left, except that baCenter centres it in the printable width.
     double LayoutLeft(const TfrxMemoView& m) const;
@@ -159,6 +204,7 @@ private:
     void MoveTo(TfrxReport& owner);
     TfrxReport* FOwner;
     std::vector<std::unique_ptr<TfrxMemoView>> FMemos;
+    std::vector<std::unique_ptr<TfrxCodeView>> FCodes;
 };
 
 class TfrxReport {

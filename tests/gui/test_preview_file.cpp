@@ -217,7 +217,7 @@ TEST(PreviewFile, ReportFileOpensInThePreviewOrIsNamedInAMessage) {
     EXPECT_FALSE(OpenReportFile(dir / "b.qmreport"));
     EXPECT_EQ(ui.LastMessage(), "Cannot open \"" + dir / "b.qmreport" +
                                     "\": it was written by a newer Quillmark (report format 9; this version reads "
-                                    "format 1).");
+                                    "format 2).");
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(OpenReportFile(dir / "a.qmreport"));
     EXPECT_EQ(shown, std::vector<std::string>{"FROM FILE"});

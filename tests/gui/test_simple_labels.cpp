@@ -141,7 +141,13 @@ TEST(SimpleLabelsDialog, LayoutOpeningValuesAndTabOrder) {
     EXPECT_EQ(std::string(gtk_actionable_get_action_name(GTK_ACTIONABLE(items[0]->gobj()))), "dlg.act_Paste");
     EXPECT_EQ(std::string(gtk_actionable_get_action_name(GTK_ACTIONABLE(items[1]->gobj()))), "dlg.act_Delete");
 
-    const std::vector<const char*> order{"cb_PrintEnds", "spin_TextMargin", "btn_Ok", "btn_Cancel", "lb_Labels"};
+    EXPECT_EQ(d.Get<Gtk::Label>("lbl_Code").get_text(), "Code");
+    EXPECT_EQ(d.Get<Gtk::Label>("lbl_Code").get_mnemonic_widget(), &d.cb_Code);
+    EXPECT_EQ(test::dialogs::Items(d.cb_Code), (Texts{"None", "Code 128", "QR", "Data Matrix"}));
+    EXPECT_EQ(d.cb_Code.get_active_row_number(), 0);
+
+    const std::vector<const char*> order{"cb_PrintEnds", "spin_TextMargin", "cb_Code", "btn_Ok", "btn_Cancel",
+                                         "lb_Labels"};
     EXPECT_EQ(test::dialogs::TabWalk(d, order), std::vector<std::string>(order.begin(), order.end()));
 }
 
@@ -273,6 +279,59 @@ TEST(SimpleLabelsDialog, ListOverThePageLimitIsRefusedAndTheDialogStaysWithItsLi
     EXPECT_EQ(d.Texts().size(), TfrxReport::kMaxPages + 1);
     ASSERT_EQ(frxReport().PageCount(), 1u);
     EXPECT_EQ(frxReport().Page(0).Memos()[0]->Text, "the last job");
+}
+
+// The code's choice: a code before each label's text, kept from one OK to
+// the next opening (not after Cancel); a label whose code cannot be printed
+// is refused with the focus on the choice and nothing built.
+TEST(SimpleLabelsDialog, CodeChoicePutsACodeOnEveryLabelAndIsKeptAfterOk) {
+    test::TScriptedSeam ui;
+    frxReport().Clear();
+    std::vector<std::string> codes;
+    ui.OnPreview = [&codes](TfrxReport& r) {
+        for (const auto& p : r.Pages())
+            codes.push_back(p->Codes().empty() ? "-" : std::string(SymbologyKey(p->Codes()[0]->Symbology())) + "|" +
+                                                          p->Codes()[0]->Data());
+    };
+    test::AnswerDialog([](Gtk::Dialog& dlg) {
+        auto& d = dynamic_cast<TSimple_Labels&>(dlg);
+        d.AddTexts({"ODF 3", "CBG-KBTX OFSO 0001 (24)"});
+        d.cb_Code.set_active(2);
+        d.Get<Gtk::Button>("btn_Ok").clicked();
+    });
+    EXPECT_EQ(TSimple_Labels::Execute(), mrOk);
+    EXPECT_EQ(codes, (Texts{"qr|ODF 3", "qr|CBG-KBTX OFSO 0001 (24)"}));
+
+    // Kept: the next opening shows QR; Cancel after choosing Code 128 keeps QR.
+    int shown = -1;
+    test::AnswerDialog([&shown](Gtk::Dialog& dlg) {
+        auto& d = dynamic_cast<TSimple_Labels&>(dlg);
+        shown = d.cb_Code.get_active_row_number();
+        d.cb_Code.set_active(1);
+        test::PressKey(d, GDK_KEY_Escape);
+    });
+    EXPECT_EQ(TSimple_Labels::Execute(), mrCancel);
+    EXPECT_EQ(shown, 2);
+
+    // Code 128 cannot carry an Omega: refused, the dialog stays with its list.
+    codes.clear();
+    test::dialogs::TShown<TSimple_Labels> o;
+    TSimple_Labels& d = *o.Dlg;
+    EXPECT_EQ(d.cb_Code.get_active_row_number(), 2);
+    d.AddTexts({"ODF 3", "Ω 12"});
+    d.cb_Code.set_active(1);
+    d.Get<Gtk::Button>("btn_Ok").clicked();
+    Pump();
+    EXPECT_EQ(ui.LastMessage(), "Label 2 (\"Ω 12\"): Code 128 cannot encode \"Ω 12\": invalid character in input "
+                                "data (ISO/IEC 8859-1 only).");
+    EXPECT_TRUE(d.get_visible());
+    EXPECT_TRUE(test::dialogs::HasFocus(d, d.cb_Code));
+    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(d.Texts(), (Texts{"ODF 3", "Ω 12"}));
+    // None again for the tests after this one.
+    d.cb_Code.set_active(0);
+    d.Get<Gtk::Button>("btn_Ok").clicked();
+    Pump();
 }
 
 } // namespace

@@ -404,7 +404,8 @@ TEST(ReportExport, PngFailureHalfWayLeavesTheFolderAsItWas) {
         rlim_t FileSizeLimit = 0;
     };
     const TCase cases[] = {
-        {"a page too large at 300 dpi", [](TfrxReport& r, const TTempDir&) { AddTapePage(r, 9, 3000, "LONG"); },
+        // (Pages are drawn in bands: a 5,000 mm label is no longer too large.)
+        {"a page too large at 300 dpi", [](TfrxReport& r, const TTempDir&) { AddTapePage(r, 9, 90000, "LONG"); },
          "Cannot write \"<dir>/label-0003.png\": the page is too large or too small at 300 dpi."},
         {"a name taken by a folder",
          [](TfrxReport& r, const TTempDir& d) {

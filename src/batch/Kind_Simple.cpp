@@ -2,6 +2,7 @@
 // labels dialog prints them (9 mm tape at 16 pt, 12 mm tape at 30 pt).
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,18 +29,21 @@ int SizeIndex(const std::string& size) {
 // a pasted text is split: a line ends at LF, CR LF or CR, and here also at
 // U+2028 or U+2029, which would otherwise make a second line that the
 // label's one-line cell cuts off. An empty line prints no label here: nobody reviews the list before printing,
-// and a blank stretch of tape is never what a script meant. Reading stops as
-// soon as the job is known to be too big or a line too long, so a runaway
-// input costs neither time nor memory.
-std::vector<std::string> ReadTexts(int fd, const std::string& name) {
-    std::vector<std::string> texts;
+// and a blank stretch of tape is never what a script meant. Each text goes
+// to label as soon as its line ends, so that a long input is never held:
+// reading stops as soon as the job is known to be too big or a line too
+// long, so a runaway input costs neither time nor memory. Returns the
+// number of texts.
+std::size_t ReadTexts(int fd, const std::string& name, const std::function<void(const std::string&)>& label) {
+    std::size_t texts = 0;
     std::size_t lineNo = 1;
     auto tooLong = [&] { return Exception(TextTooLong("Line " + std::to_string(lineNo) + " of " + name)); };
     const TLineSplitter::TOnLine endLine = [&](std::string& line) {
         if (line.size() > kMaxTextBytes) throw tooLong();
         if (!line.empty()) {
-            if (texts.size() >= TfrxReport::kMaxPages) throw EReportError(TooManyLabels());
-            texts.push_back(std::move(line));
+            if (texts >= TfrxReport::kMaxPages) throw EReportError(TooManyLabels());
+            label(line);
+            ++texts;
         }
         ++lineNo;
     };
@@ -59,14 +63,16 @@ std::vector<std::string> ReadTexts(int fd, const std::string& name) {
 }
 
 // With --csv: the Text cell of each row, in row order (the rows without a
-// value are no rows here). The rows themselves are refused past the most a
-// report holds (TCsvRows), each being one label here.
-std::vector<std::string> CsvTexts(const TBatchRequest& req) {
-    std::vector<std::string> texts;
-    ForEachRow(req, [&texts](TFieldValues& cells) {
+// value are no rows here), each labelled as its row comes. The rows
+// themselves are refused past the most a report holds (TCsvRows), each
+// being one label here.
+std::size_t CsvTexts(const TBatchRequest& req, const std::function<void(const std::string&)>& label) {
+    std::size_t texts = 0;
+    ForEachRow(req, [&](TFieldValues& cells) {
         for (auto& [name, text] : cells) {
             CheckText(text, "give each line a row of its own");
-            texts.push_back(std::move(text));
+            label(text);
+            ++texts;
         }
         return true;
     });
@@ -78,14 +84,25 @@ bool RunSimple(const TBatchRequest& req, TfrxReport& report) {
         throw Exception("simple takes no fields (\"" + req.Fields.front().first +
                         "=...\"); put texts that contain '=' after --");
     const int size = SizeIndex(req.Size);
-    const std::vector<std::string> texts = req.Rows            ? CsvTexts(req)
-                                           : req.Texts.empty() ? ReadTexts(STDIN_FILENO, "stdin")
-                                                               : req.Texts;
-    if (texts.empty()) {
+    // The dialog's pages, made one text at a time as the texts come: the
+    // report (streamed by quillmark-batch) never holds them all.
+    TfrxReport().CheckRoomFor(req.Texts.size());
+    report.Clear();
+    const auto label = [&](const std::string& text) { simple::AddPage(text, size, report); };
+    std::size_t texts = 0;
+    if (req.Rows) {
+        texts = CsvTexts(req, label);
+    } else if (req.Texts.empty()) {
+        texts = ReadTexts(STDIN_FILENO, "stdin", label);
+    } else {
+        for (const std::string& text : req.Texts) label(text);
+        texts = req.Texts.size();
+    }
+    if (texts == 0) {
         Ui().ShowMessage("No label texts: give them as arguments or one per line on stdin");
         return false;
     }
-    simple::Build(texts, size, report);
+    report.ShowReport(true);
     return true;
 }
 

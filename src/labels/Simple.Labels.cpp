@@ -65,12 +65,14 @@ void AddPages(const std::vector<std::string>& texts, int labelSize, TfrxReport& 
     // pages stay until this one is known to fit.
     TfrxReport().CheckRoomFor(texts.size());
     report.Clear();
-    for (const std::string& text : texts) {
-        switch (labelSize) {
-        case 0: AddTextLabel9mm(report, text, 16); break;
-        case 1: AddTextLabel12mm(report, text, 30); break;
-        default: Ui().ShowMessage("Invalid label size"); break;
-        }
+    for (const std::string& text : texts) AddPage(text, labelSize, report);
+}
+
+void AddPage(const std::string& text, int labelSize, TfrxReport& report) {
+    switch (labelSize) {
+    case 0: AddTextLabel9mm(report, text, 16); break;
+    case 1: AddTextLabel12mm(report, text, 30); break;
+    default: Ui().ShowMessage("Invalid label size"); break;
     }
 }
 

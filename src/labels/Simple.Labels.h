@@ -48,6 +48,9 @@ inline constexpr const char* LabelSizeItems[] = {"9mm", "12mm"};
 // "Invalid label size" once per text and adds no page for it. A list longer
 // than a report holds is refused (EReportError) before the report is touched.
 void AddPages(const std::vector<std::string>& texts, int labelSize, TfrxReport& report);
+// The page of one text, appended as AddPages appends each (a job that reads
+// its texts one at a time, clearing the report first itself).
+void AddPage(const std::string& text, int labelSize, TfrxReport& report);
 // OK: nothing at all for an empty list; otherwise AddPages, then the preview
 // (ShowReport, earlier report discarded).
 void Build(const std::vector<std::string>& texts, int labelSize, TfrxReport& report);

@@ -1068,11 +1068,11 @@ std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& 
 
 struct TPdfStream::TImpl {
     TExportFile File;
-    TPdfPages Pdf{File, TPdfPaper::AsDesigned};
-    template <class... A>
-    explicit TImpl(A&&... a) : File(std::forward<A>(a)...) {}
+    TPdfPages Pdf;
+    TImpl(const std::string& path, TPdfPaper paper) : File(path), Pdf(File, paper) {}
+    TImpl(int fd, const std::string& name) : File(fd, name), Pdf(File, TPdfPaper::AsDesigned) {}
 };
-TPdfStream::TPdfStream(const std::string& path) : F(std::make_unique<TImpl>(path)) {}
+TPdfStream::TPdfStream(const std::string& path, TPdfPaper paper) : F(std::make_unique<TImpl>(path, paper)) {}
 TPdfStream::TPdfStream(int fd, const std::string& name) : F(std::make_unique<TImpl>(fd, name)) {}
 TPdfStream::~TPdfStream() = default;
 void TPdfStream::Page(const TfrxReportPage& page) {

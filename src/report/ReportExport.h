@@ -77,7 +77,7 @@ std::vector<std::string> PngExportsIn(const std::string& dir, const std::string&
 // of its own files.
 class TPdfStream : public TPageSink {
 public:
-    explicit TPdfStream(const std::string& path);
+    explicit TPdfStream(const std::string& path, TPdfPaper paper = TPdfPaper::AsDesigned);
     // To an open descriptor, which stays open (as ExportPdfToFd).
     TPdfStream(int fd, const std::string& name);
     ~TPdfStream();

@@ -62,7 +62,8 @@ for b in "2770 1" "2770 10" "5080 1"; do
 done
 
 ok=0
-verdict() { if awk "BEGIN { exit !($1) }"; then echo PASS; else echo FAIL; ok=1; fi; }
+# verdict CONDITION TEXT: "PASS TEXT" or "FAIL TEXT", the latter failing the run.
+verdict() { if awk "BEGIN { exit !($1) }"; then echo "PASS $2"; else echo "FAIL $2"; ok=1; fi; }
 printf '%d simple 9 mm labels\n' "$N"
 printf '  %-34s %9s %9s\n' "" "seconds" "peak MB"
 printf '  %-34s %9.2f %9.1f\n' "to one PDF" "$pdf_s" "$pdf_mb"
@@ -70,7 +71,7 @@ printf '  %-34s %9.2f %9.1f\n' "to PNG files, empty folder" "$png_s" "$png_mb"
 printf '  %-34s %9.2f %9.1f\n' "to PNG files over the earlier run" "$again_s" "$again_mb"
 ratio=$(awk -v a="$png_s" -v b="$pdf_s" 'BEGIN { printf "%.2f", a / b }')
 ratio_again=$(awk -v a="$again_s" -v b="$pdf_s" 'BEGIN { printf "%.2f", a / b }')
-echo "$(verdict "$ratio <= $MAX_PNG_RATIO") PNG time: ${ratio}x the PDF (${ratio_again}x over an earlier run), target <= ${MAX_PNG_RATIO}x"
+verdict "$ratio <= $MAX_PNG_RATIO" "PNG time: ${ratio}x the PDF (${ratio_again}x over an earlier run), target <= ${MAX_PNG_RATIO}x"
 echo
 echo "stdin refused early (exit code, first words of the message)"
 printf '  %-34s %9s %9s\n' "" "seconds" "peak MB"
@@ -79,7 +80,7 @@ printf '  %-34s %9.2f %9.1f  exit %d: %s\n' "/dev/zero" "$zero_s" "$zero_mb" "$z
 printf '  %-34s %9.2f %9.1f  exit %d: %s\n' "endless 'yes A'" "$yes_s" "$yes_mb" "$yes_rc" "${yes_err:0:60}"
 for c in "line $line_s $line_mb $line_rc" "zero $zero_s $zero_mb $zero_rc" "endless $yes_s $yes_mb $yes_rc"; do
   set -- $c
-  echo "$(verdict "$2 <= $MAX_REFUSAL_S && $3 <= $MAX_REFUSAL_MB && $4 == 1") $1: refused (exit 1) in ${2} s, ${3} MB; target <= ${MAX_REFUSAL_S} s, <= ${MAX_REFUSAL_MB} MB"
+  verdict "$2 <= $MAX_REFUSAL_S && $3 <= $MAX_REFUSAL_MB && $4 == 1" "$1: refused (exit 1) in ${2} s, ${3} MB; target <= ${MAX_REFUSAL_S} s, <= ${MAX_REFUSAL_MB} MB"
 done
 echo
 echo "report files of the largest pages to PNG"
@@ -90,6 +91,6 @@ for b in "${big[@]}"; do
 done
 for b in "${big[@]}"; do
   set -- $b
-  echo "$(verdict "$4 <= $MAX_BIG_PAGE_MB") $2 page(s) of $1 mm to PNG: ${4} MB, target <= ${MAX_BIG_PAGE_MB} MB"
+  verdict "$4 <= $MAX_BIG_PAGE_MB" "$2 page(s) of $1 mm to PNG: ${4} MB, target <= ${MAX_BIG_PAGE_MB} MB"
 done
 exit $ok

@@ -71,7 +71,8 @@ read -r cell_s cell_mb cell_rc < <(timed /dev/null "$BATCH" simple --pdf "$work/
 cell_err=$(head -c 200 "$work/err")
 
 ok=0
-verdict() { if awk "BEGIN { exit !($1) }"; then echo PASS; else echo FAIL; ok=1; fi; }
+# verdict CONDITION TEXT: "PASS TEXT" or "FAIL TEXT", the latter failing the run.
+verdict() { if awk "BEGIN { exit !($1) }"; then echo "PASS $2"; else echo "FAIL $2"; ok=1; fi; }
 printf '%d simple 9 mm labels to one PDF, median of %d paired runs\n' "$N" "$ROUNDS"
 printf '  %-30s %9s %9s\n' "" "seconds" "peak MB"
 printf '  %-30s %9.2f %9.1f\n' "texts on stdin" "$stdin_s" "$stdin_mb"
@@ -92,12 +93,12 @@ printf '  %-30s %9.2f %9.1f  exit %d: %s\n' "a 10 MB cell" "$cell_s" "$cell_mb" 
 echo
 ratio=$(awk -v a="$csv_s" -v b="$stdin_s" 'BEGIN { printf "%.2f", a / b }')
 mratio=$(awk -v a="$csv_mb" -v b="$stdin_mb" 'BEGIN { printf "%.2f", a / b }')
-echo "$(verdict "$ratio <= $MAX_TIME_RATIO") CSV time: ${ratio}x stdin's, target <= ${MAX_TIME_RATIO}x"
-echo "$(verdict "$mratio <= $MAX_MEMORY_RATIO") CSV peak memory: ${mratio}x stdin's, target <= ${MAX_MEMORY_RATIO}x"
+verdict "$ratio <= $MAX_TIME_RATIO" "CSV time: ${ratio}x stdin's, target <= ${MAX_TIME_RATIO}x"
+verdict "$mratio <= $MAX_MEMORY_RATIO" "CSV peak memory: ${mratio}x stdin's, target <= ${MAX_MEMORY_RATIO}x"
 jratio=$(awk -v a="$csvj_mb" -v b="$stdinj_mb" 'BEGIN { printf "%.2f", a / b }')
-echo "$(verdict "$jratio <= $MAX_MEMORY_RATIO") CSV peak memory to JSON: ${jratio}x stdin's, target <= ${MAX_MEMORY_RATIO}x"
+verdict "$jratio <= $MAX_MEMORY_RATIO" "CSV peak memory to JSON: ${jratio}x stdin's, target <= ${MAX_MEMORY_RATIO}x"
 for c in "over-the-limit $over_s $over_mb $over_rc" "10MB-cell $cell_s $cell_mb $cell_rc"; do
   set -- $c
-  echo "$(verdict "$2 <= $MAX_REFUSAL_S && $3 <= $MAX_REFUSAL_MB && $4 == 1") $1: refused (exit 1) in ${2} s, ${3} MB; target <= ${MAX_REFUSAL_S} s, <= ${MAX_REFUSAL_MB} MB"
+  verdict "$2 <= $MAX_REFUSAL_S && $3 <= $MAX_REFUSAL_MB && $4 == 1" "$1: refused (exit 1) in ${2} s, ${3} MB; target <= ${MAX_REFUSAL_S} s, <= ${MAX_REFUSAL_MB} MB"
 done
 exit $ok

@@ -216,7 +216,7 @@ int CreateSpool(const std::string& what) {
         if (fd >= 0) unlink(name.c_str());
     }
     if (fd < 0)
-        throw EReportError("Cannot write " + what + ": no room for it in the temporary folder " + Quoted(dir) + ": " +
+        throw EReportError("Cannot write " + what + ": cannot make a temporary file in " + Quoted(dir) + ": " +
                            std::strerror(errno));
     return fd;
 }

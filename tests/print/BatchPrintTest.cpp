@@ -2,6 +2,7 @@
 // same labels it writes with --pdf reach the P-touch queue at their lengths.
 #include "PrintRig.h"
 
+#include <algorithm>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -88,6 +89,29 @@ TEST(BatchPrint, LoadsCupsOnlyToPrint) {
         EXPECT_EQ(out.find("file=libcups.so.2 [0];  dynamically loaded") != std::string::npos, c.Loaded);
         EXPECT_EQ(out.find("file=libcups.so.2 [0];  needed by"), std::string::npos);
     }
+}
+
+// The pages go into the job's spool file as they are made, and the job is
+// sent only once the last one is sound: a run refused at its fourth label
+// (over 5,000 mm) sends no job and prints no job id.
+TEST(BatchPrint, ARunRefusedHalfWaySendsNoJob) {
+    TUseServer server(RigSocket());
+    auto jobCount = [] {
+        cups_job_t* jobs = nullptr;
+        const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+        cupsFreeJobs(n, jobs);
+        return n;
+    };
+    const int before = jobCount();
+    ASSERT_GE(before, 0) << cupsLastErrorString();
+    int status = -1;
+    const std::string out = RunCommand("{ printf 'A\\nB\\nC\\n'; head -c 4000 /dev/zero | tr '\\0' W; echo; } | " +
+                                           std::string(QM_BATCH_EXE) + " simple --print --printer qm-ptouch 2>&1",
+                                       &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_NE(out.find("a label can be at most 5000 mm long"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "the message alone, no job id: " << out;
+    EXPECT_EQ(jobCount(), before);
 }
 
 TEST(BatchPrint, AStoppedQueueIsAFailureWithTheMessage) {

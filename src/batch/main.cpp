@@ -314,7 +314,7 @@ const TBatchKind& FindKind(const std::string& name) {
 // for --png), leaving the output as it was.
 class TJobOutput {
 public:
-    TJobOutput(const TCommand& cmd) {
+    explicit TJobOutput(const TCommand& cmd) {
         switch (cmd.Output) {
         case TOutput::Pdf:
             if (cmd.Target != "-") FPdf.emplace(cmd.Target);

@@ -3,6 +3,7 @@
 #include "PrintRig.h"
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -96,14 +97,18 @@ TEST(BatchPrint, LoadsCupsOnlyToPrint) {
 // (over 5,000 mm) sends no job and prints no job id.
 TEST(BatchPrint, ARunRefusedHalfWaySendsNoJob) {
     TUseServer server(RigSocket());
-    auto jobCount = [] {
+    // The ids of the jobs the server knows (a finished one may be forgotten
+    // meanwhile, none that was there comes back).
+    auto jobIds = [] {
+        std::set<int> ids;
         cups_job_t* jobs = nullptr;
         const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+        for (int i = 0; i < n; ++i) ids.insert(jobs[i].id);
         cupsFreeJobs(n, jobs);
-        return n;
+        EXPECT_GE(n, 0) << cupsLastErrorString();
+        return ids;
     };
-    const int before = jobCount();
-    ASSERT_GE(before, 0) << cupsLastErrorString();
+    const std::set<int> before = jobIds();
     int status = -1;
     const std::string out = RunCommand("{ printf 'A\\nB\\nC\\n'; head -c 4000 /dev/zero | tr '\\0' W; echo; } | " +
                                            std::string(QM_BATCH_EXE) + " simple --print --printer qm-ptouch 2>&1",
@@ -111,7 +116,7 @@ TEST(BatchPrint, ARunRefusedHalfWaySendsNoJob) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
     EXPECT_NE(out.find("a label can be at most 5000 mm long"), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "the message alone, no job id: " << out;
-    EXPECT_EQ(jobCount(), before);
+    for (int id : jobIds()) EXPECT_TRUE(before.count(id)) << "job " << id << " was sent";
 }
 
 TEST(BatchPrint, AStoppedQueueIsAFailureWithTheMessage) {

@@ -6,8 +6,12 @@
 // line is drawn on it by hand, with no layout width: centred across, its
 // capitals centred in the 7 mm cell. The pages are the same, pixel for
 // pixel, as quillmark-batch's.
+// With --png it writes the same pages as PNG files at 300 dpi instead, one
+// by one with cairo_surface_write_to_png (DIR/label-0001.png, ...), the
+// yardstick of quillmark-batch --png.
 //
 //   reference_pangocairo OUT.pdf < texts
+//   reference_pangocairo --png DIR < texts
 #include <cairo-pdf.h>
 #include <hb.h>
 #include <pango/pangocairo.h>
@@ -18,10 +22,12 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT.pdf < texts\n", argv[0]);
+    const bool png = argc == 3 && std::string(argv[1]) == "--png";
+    if (argc != 2 && !png) {
+        std::fprintf(stderr, "usage: %s OUT.pdf < texts, or %s --png DIR < texts\n", argv[0], argv[0]);
         return 1;
     }
+    constexpr double kDpi = 300;
     constexpr double kUnitsPerMm = 3.77953;   // 1/96 inch units per mm, as the report counts them
     constexpr double kPtPerUnit = 72.0 / 96.0;
 
@@ -50,10 +56,12 @@ int main(int argc, char** argv) {
     g_object_unref(loaded);
     const double cap = extH.y_bearing / double(PANGO_SCALE);
 
-    cairo_surface_t* pdf = cairo_pdf_surface_create(argv[1], 100, 100);
-    cairo_t* cr = cairo_create(pdf);
-    cairo_scale(cr, kPtPerUnit, kPtPerUnit);
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_surface_t* pdf = png ? nullptr : cairo_pdf_surface_create(argv[1], 100, 100);
+    cairo_t* cr = png ? nullptr : cairo_create(pdf);
+    if (cr) {
+        cairo_scale(cr, kPtPerUnit, kPtPerUnit);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+    }
 
     std::string line;
     long pages = 0;
@@ -65,7 +73,18 @@ int main(int argc, char** argv) {
         const double textW = logical.width / double(PANGO_SCALE);
         const double w = std::floor(textW + 2 + 0.5);           // the cell: text + 1 unit each side
         const double pageW = w / kUnitsPerMm + 4 + 4;           // mm
-        cairo_pdf_surface_set_size(pdf, pageW * 72 / 25.4, 9 * 72 / 25.4);
+        cairo_surface_t* image = nullptr;
+        if (png) {
+            image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(std::round(pageW / 25.4 * kDpi)),
+                                               static_cast<int>(std::round(9 / 25.4 * kDpi)));
+            cr = cairo_create(image);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
+            cairo_scale(cr, kDpi / 96, kDpi / 96);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+        } else {
+            cairo_pdf_surface_set_size(pdf, pageW * 72 / 25.4, 9 * 72 / 25.4);
+        }
 
         // The cell is centred in the printable width (1 mm margins) and 7 mm
         // high under a 1 mm top margin.
@@ -79,13 +98,28 @@ int main(int argc, char** argv) {
         cairo_move_to(cr, x, baseline - pango_layout_get_baseline(layout) / double(PANGO_SCALE));
         pango_cairo_show_layout(cr, layout);
         cairo_restore(cr);
-        cairo_show_page(cr);
         ++pages;
+        if (png) {
+            cairo_destroy(cr);
+            char name[32];
+            std::snprintf(name, sizeof name, "/label-%04ld.png", pages);
+            const cairo_status_t st = cairo_surface_write_to_png(image, (std::string(argv[2]) + name).c_str());
+            cairo_surface_destroy(image);
+            if (st != CAIRO_STATUS_SUCCESS) {
+                std::fprintf(stderr, "%s%s: %s\n", argv[2], name, cairo_status_to_string(st));
+                return 1;
+            }
+            continue;
+        }
+        cairo_show_page(cr);
     }
-    cairo_destroy(cr);
-    cairo_surface_finish(pdf);
-    const cairo_status_t status = cairo_surface_status(pdf);
-    cairo_surface_destroy(pdf);
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
+    if (!png) {
+        cairo_destroy(cr);
+        cairo_surface_finish(pdf);
+        status = cairo_surface_status(pdf);
+        cairo_surface_destroy(pdf);
+    }
     pango_font_description_free(font);
     g_object_unref(layout);
     g_object_unref(ctx);

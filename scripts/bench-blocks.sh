@@ -3,7 +3,8 @@
 # memory from /usr/bin/time:
 #   - tie-cable with 100,000 ties (834 pages) to JSON: <= 2 s, <= 350 MB
 #   - the same to PDF: <= 1.2 times bench/reference_blocks_pangocairo, a bare
-#     pangocairo program drawing the same pages of framed cells; <= 200 MB
+#     pangocairo program drawing the same pages of framed cells; peak memory
+#     <= 1.3 times the same program's for 1,000 ties (pages are streamed)
 #   - 1,000 ties to PDF: <= 0.5 s
 #   - a refused count (2147483647 ties): < 0.1 s, <= 30 MB
 #   - the preview of 100,000 ties: its first page drawn <= 1 s after OK
@@ -91,7 +92,7 @@ BEGIN {
   ok = verdict(js <= 2, sprintf("JSON time: %.2f s, target <= 2 s", js)) && ok
   ok = verdict(jm <= 350, sprintf("JSON memory: %.1f MB, target <= 350 MB", jm)) && ok
   ok = verdict(ps <= 1.2 * rs, sprintf("PDF time: %.2fx the reference, target <= 1.2x", ps / rs)) && ok
-  ok = verdict(pm <= 200, sprintf("PDF memory: %.1f MB, target <= 200 MB", pm)) && ok
+  ok = verdict(pm <= 1.3 * sm, sprintf("PDF memory: %.1f MB, %.2fx that of 1,000 ties, target <= 1.3x", pm, pm / sm)) && ok
   ok = verdict(ss <= 0.5, sprintf("1,000 ties to PDF: %.3f s, target <= 0.5 s", ss)) && ok
   ok = verdict(fs < 0.1, sprintf("refused count: %.3f s, target < 0.1 s", fs)) && ok
   ok = verdict(fm <= 30, sprintf("refused count memory: %.1f MB, target <= 30 MB", fm)) && ok

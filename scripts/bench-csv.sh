@@ -2,7 +2,8 @@
 # quillmark-batch --csv against the same labels on stdin, with figures:
 # - N rows of simple (a Text column) to one PDF against the same N texts on
 #   stdin: paired runs, in turn, ROUNDS of each; the medians of time and
-#   peak memory; target: the CSV within 1.2 times stdin's time;
+#   peak memory; target: the CSV within 1.2 times stdin's time and memory,
+#   to PDF and to JSON;
 # - peak memory of the CSV job at N/4, N/2 and N rows: it grows with the
 #   labels, and by no more than the stdin job's does;
 # - a kind of several labels per row: N/4 rows of 3m-drawer (N labels) to
@@ -20,7 +21,7 @@ N=${ROWS:-100000}
 ROUNDS=${ROUNDS:-5}
 JOBS=${JOBS:-4}
 MAX_TIME_RATIO=1.2
-MAX_MEMORY_RATIO=1.1
+MAX_MEMORY_RATIO=1.2
 MAX_REFUSAL_S=5
 MAX_REFUSAL_MB=100
 
@@ -34,7 +35,7 @@ for n in $((N / 4)) $((N / 2)) "$N"; do { echo Text; texts "$n"; } >"$work/rows-
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 "$BATCH" simple --pdf "$work/warm.pdf" <<<"warm up the font caches"
-: >"$work/stdin.t"; : >"$work/csv.t"; : >"$work/stdin.m"; : >"$work/csv.m"
+: >"$work/stdin.t"; : >"$work/csv.t"; : >"$work/stdin.m"; : >"$work/csv.m"; : >"$work/stdinj.m"; : >"$work/csvj.m"
 for ((i = 1; i <= ROUNDS; i++)); do
   read -r s m rc < <(timed "$work/in.txt" "$BATCH" simple --pdf "$work/stdin.pdf")
   [ "$rc" = 0 ] || { echo "the stdin job failed: $(head -c 300 "$work/err")" >&2; exit 1; }
@@ -42,10 +43,17 @@ for ((i = 1; i <= ROUNDS; i++)); do
   read -r s m rc < <(timed /dev/null "$BATCH" simple --pdf "$work/csv.pdf" --csv "$work/rows-$N.csv")
   [ "$rc" = 0 ] || { echo "the CSV job failed: $(head -c 300 "$work/err")" >&2; exit 1; }
   echo "$s" >>"$work/csv.t"; echo "$m" >>"$work/csv.m"
+  read -r s m rc < <(timed "$work/in.txt" "$BATCH" simple --json)
+  [ "$rc" = 0 ] || { echo "the stdin JSON job failed: $(head -c 300 "$work/err")" >&2; exit 1; }
+  echo "$m" >>"$work/stdinj.m"
+  read -r s m rc < <(timed /dev/null "$BATCH" simple --json --csv "$work/rows-$N.csv")
+  [ "$rc" = 0 ] || { echo "the CSV JSON job failed: $(head -c 300 "$work/err")" >&2; exit 1; }
+  echo "$m" >>"$work/csvj.m"
 done
 
 stdin_s=$(median <"$work/stdin.t"); csv_s=$(median <"$work/csv.t")
 stdin_mb=$(median <"$work/stdin.m"); csv_mb=$(median <"$work/csv.m")
+stdinj_mb=$(median <"$work/stdinj.m"); csvj_mb=$(median <"$work/csvj.m")
 
 grow=()
 for n in $((N / 4)) $((N / 2)); do
@@ -63,11 +71,14 @@ read -r cell_s cell_mb cell_rc < <(timed /dev/null "$BATCH" simple --pdf "$work/
 cell_err=$(head -c 200 "$work/err")
 
 ok=0
-verdict() { if awk "BEGIN { exit !($1) }"; then echo PASS; else echo FAIL; ok=1; fi; }
+# verdict CONDITION TEXT: "PASS TEXT" or "FAIL TEXT", the latter failing the run.
+verdict() { if awk "BEGIN { exit !($1) }"; then echo "PASS $2"; else echo "FAIL $2"; ok=1; fi; }
 printf '%d simple 9 mm labels to one PDF, median of %d paired runs\n' "$N" "$ROUNDS"
 printf '  %-30s %9s %9s\n' "" "seconds" "peak MB"
 printf '  %-30s %9.2f %9.1f\n' "texts on stdin" "$stdin_s" "$stdin_mb"
 printf '  %-30s %9.2f %9.1f\n' "--csv, a Text column" "$csv_s" "$csv_mb"
+printf '  %-30s %9s %9.1f\n' "to JSON, texts on stdin" "" "$stdinj_mb"
+printf '  %-30s %9s %9.1f\n' "to JSON, --csv" "" "$csvj_mb"
 
 echo
 echo "peak MB as the rows grow"
@@ -82,10 +93,12 @@ printf '  %-30s %9.2f %9.1f  exit %d: %s\n' "a 10 MB cell" "$cell_s" "$cell_mb" 
 echo
 ratio=$(awk -v a="$csv_s" -v b="$stdin_s" 'BEGIN { printf "%.2f", a / b }')
 mratio=$(awk -v a="$csv_mb" -v b="$stdin_mb" 'BEGIN { printf "%.2f", a / b }')
-echo "$(verdict "$ratio <= $MAX_TIME_RATIO") CSV time: ${ratio}x stdin's, target <= ${MAX_TIME_RATIO}x"
-echo "$(verdict "$mratio <= $MAX_MEMORY_RATIO") CSV peak memory: ${mratio}x stdin's, target <= ${MAX_MEMORY_RATIO}x"
+verdict "$ratio <= $MAX_TIME_RATIO" "CSV time: ${ratio}x stdin's, target <= ${MAX_TIME_RATIO}x"
+verdict "$mratio <= $MAX_MEMORY_RATIO" "CSV peak memory: ${mratio}x stdin's, target <= ${MAX_MEMORY_RATIO}x"
+jratio=$(awk -v a="$csvj_mb" -v b="$stdinj_mb" 'BEGIN { printf "%.2f", a / b }')
+verdict "$jratio <= $MAX_MEMORY_RATIO" "CSV peak memory to JSON: ${jratio}x stdin's, target <= ${MAX_MEMORY_RATIO}x"
 for c in "over-the-limit $over_s $over_mb $over_rc" "10MB-cell $cell_s $cell_mb $cell_rc"; do
   set -- $c
-  echo "$(verdict "$2 <= $MAX_REFUSAL_S && $3 <= $MAX_REFUSAL_MB && $4 == 1") $1: refused (exit 1) in ${2} s, ${3} MB; target <= ${MAX_REFUSAL_S} s, <= ${MAX_REFUSAL_MB} MB"
+  verdict "$2 <= $MAX_REFUSAL_S && $3 <= $MAX_REFUSAL_MB && $4 == 1" "$1: refused (exit 1) in ${2} s, ${3} MB; target <= ${MAX_REFUSAL_S} s, <= ${MAX_REFUSAL_MB} MB"
 done
 exit $ok

@@ -8,7 +8,10 @@
 # busy machine slows both alike):
 #   10,000 and 100,000 simple 9 mm labels to PDF   <= 1.10 x the reference
 #   one fibre job (3m-drawer, 4 labels) to PDF     <= 1.20 x the reference's one label
-#   peak memory, 100,000 labels                    <= 70 MB to PDF, <= 40 MB to JSON
+#   peak memory, 100,000 labels to PDF             <= 1.5 x the reference's
+#   peak memory, 100,000 labels to JSON            <= 40 MB
+#   10,000 labels to PNG (300 dpi)                 <= 0.5 x the wall time of the
+#     reference writing them one by one with cairo_surface_write_to_png; <= 40 MB
 # Prints a table and one PASS/FAIL line per target; exits 1 when one is
 # missed. ICOUNT=1 adds instruction counts (callgrind) for the 10,000 labels,
 # which a loaded machine does not disturb.
@@ -84,6 +87,8 @@ pair 10k "$work/10k.txt" "$work/10k.txt" "$BATCH" simple --size 9mm --pdf "$work
 pair 100k "$work/100k.txt" "$work/100k.txt" "$BATCH" simple --size 9mm --pdf "$work/b.pdf" -- "$REF" "$work/r.pdf"
 pair fibre /dev/null "$work/1.txt" "$BATCH" "${FIBRE[@]}" -- "$REF" "$work/r.pdf"
 pair start /dev/null /dev/null "$BATCH" --version -- "$REF" "$work/r.pdf"
+mkdir -p "$work/rpng"
+pair png10k "$work/10k.txt" "$work/10k.txt" "$BATCH" simple --size 9mm --png "$work/bpng" -- "$REF" --png "$work/rpng"
 for ((r = 0; r < RUNS; r++)); do
   once json100k "$work/100k.txt" "$BATCH" simple --size 9mm --json
 done
@@ -95,7 +100,7 @@ ratio() { paste -d' ' "$work/$1.b" "$work/$1.ref" | awk '{ print $1 / $3 }' | so
 
 {
   printf '%-34s %10s %10s %10s %9s %9s\n' "whole process, median of $RUNS" "ours s" "floor s" "ratio" "ours MB" "floor MB"
-  for t in 10k 100k fibre start; do
+  for t in 10k 100k fibre start png10k; do
     read -r bt bm < <(stat "$work/$t.b")
     read -r rt rm < <(stat "$work/$t.ref")
     case $t in
@@ -103,9 +108,10 @@ ratio() { paste -d' ' "$work/$1.b" "$work/$1.ref" | awk '{ print $1 / $3 }' | so
       100k) what="100,000 labels to PDF" ;;
       fibre) what="fibre job (4) / floor's 1 label" ;;
       start) what="start-up (--version / 0 labels)" ;;
+      png10k) what="10,000 labels to PNG" ;;
     esac
     printf '%-34s %10.4f %10.4f %9.3fx %9.1f %9.1f\n' "$what" "$bt" "$rt" "$(ratio $t)" "$bm" "$rm"
-    echo "$t $(ratio $t) $bm" >>"$work/summary"
+    echo "$t $(ratio $t) $bm $(awk -v b="$bm" -v r="$rm" 'BEGIN { printf "%.3f", b / r }')" >>"$work/summary"
   done
   read -r jt jm < <(stat "$work/json100k")
   printf '%-34s %10.4f %10s %10s %9.1f\n' "100,000 labels to JSON" "$jt" "" "" "$jm"
@@ -121,7 +127,9 @@ get() { awk -v k="$1" -v f="$2" '$1 == k { print $f }' "$work/summary"; }
 check "10,000 labels to PDF" "$(get 10k 2)" 1.10 x
 check "100,000 labels to PDF" "$(get 100k 2)" 1.10 x
 check "one fibre job" "$(get fibre 2)" 1.20 x
-check "memory, 100,000 labels to PDF" "$(get 100k 3)" 70 " MB"
+check "memory, 100,000 labels to PDF" "$(get 100k 4)" 1.5 "x the floor's"
+check "10,000 labels to PNG" "$(get png10k 2)" 0.5 x
+check "memory, 10,000 labels to PNG" "$(get png10k 3)" 40 " MB"
 check "memory, 100,000 labels to JSON" "$(get json 2)" 40 " MB"
 
 if [ "${ICOUNT:-0}" = 1 ] && command -v valgrind >/dev/null; then

@@ -2,6 +2,7 @@
 // labels dialog prints them (9 mm tape at 16 pt, 12 mm tape at 30 pt).
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,18 +29,21 @@ int SizeIndex(const std::string& size) {
 // a pasted text is split: a line ends at LF, CR LF or CR, and here also at
 // U+2028 or U+2029, which would otherwise make a second line that the
 // label's one-line cell cuts off. An empty line prints no label here: nobody reviews the list before printing,
-// and a blank stretch of tape is never what a script meant. Reading stops as
-// soon as the job is known to be too big or a line too long, so a runaway
-// input costs neither time nor memory.
-std::vector<std::string> ReadTexts(int fd, const std::string& name) {
-    std::vector<std::string> texts;
+// and a blank stretch of tape is never what a script meant. Each text goes
+// to label as soon as its line ends, so that a long input is never held:
+// reading stops as soon as the job is known to be too big or a line too
+// long, so a runaway input costs neither time nor memory. Returns the
+// number of texts.
+std::size_t ReadTexts(int fd, const std::string& name, const std::function<void(const std::string&)>& label) {
+    std::size_t texts = 0;
     std::size_t lineNo = 1;
     auto tooLong = [&] { return Exception(TextTooLong("Line " + std::to_string(lineNo) + " of " + name)); };
     const TLineSplitter::TOnLine endLine = [&](std::string& line) {
         if (line.size() > kMaxTextBytes) throw tooLong();
         if (!line.empty()) {
-            if (texts.size() >= TfrxReport::kMaxPages) throw EReportError(TooManyLabels());
-            texts.push_back(std::move(line));
+            if (texts >= TfrxReport::kMaxPages) throw EReportError(TooManyLabels());
+            label(line);
+            ++texts;
         }
         ++lineNo;
     };
@@ -67,11 +71,12 @@ int CodeIndex(const std::string& code) {
 }
 
 // With --csv: the Text cell of each row, in row order (the rows without a
-// value are no rows here), and its Code cell, the data of its code where it
-// is not the text. The rows themselves are refused past the most a report
-// holds (TCsvRows), each being one label here.
-std::vector<std::string> CsvTexts(const TBatchRequest& req, std::vector<std::string>& codeData) {
-    std::vector<std::string> texts;
+// value are no rows here), each labelled as its row comes with its Code cell,
+// the data of its code where it is not the text. The rows themselves are
+// refused past the most a report holds (TCsvRows), each being one label here.
+std::size_t CsvTexts(const TBatchRequest& req,
+                     const std::function<void(const std::string& text, const std::string& code)>& label) {
+    std::size_t texts = 0;
     ForEachRow(req, [&](TFieldValues& cells) {
         std::string text, code;
         for (auto& [name, value] : cells) {
@@ -83,8 +88,8 @@ std::vector<std::string> CsvTexts(const TBatchRequest& req, std::vector<std::str
                 text = std::move(value);
             }
         }
-        texts.push_back(std::move(text));
-        codeData.push_back(std::move(code));
+        label(text, code);
+        ++texts;
         return true;
     });
     return texts;
@@ -95,21 +100,37 @@ bool RunSimple(const TBatchRequest& req, TfrxReport& report) {
         throw Exception("simple takes no fields (\"" + req.Fields.front().first +
                         "=...\"); put texts that contain '=' after --");
     const int size = SizeIndex(req.Size);
-    simple::TCodeChoice codes;
-    codes.Code = CodeIndex(req.Code);
-    const std::vector<std::string> texts = req.Rows            ? CsvTexts(req, codes.Data)
-                                           : req.Texts.empty() ? ReadTexts(STDIN_FILENO, "stdin")
-                                                               : req.Texts;
-    if (texts.empty()) {
-        Ui().ShowMessage("No label texts: give them as arguments or one per line on stdin");
-        return false;
-    }
+    const int code = CodeIndex(req.Code);
+    // The dialog's pages, made one text at a time as the texts come: the
+    // report (streamed by quillmark-batch) never holds them all. A code that
+    // cannot be printed refuses the job, whose output is then not written.
+    TfrxReport().CheckRoomFor(req.Texts.size());
+    report.Clear();
+    std::size_t texts = 0;
+    const auto label = [&](const std::string& text, const std::string& data) {
+        TFittedCode fitted;
+        const bool coded = simple::FitLabelCode(texts, text, data, size, code, fitted);
+        simple::AddPage(text, size, report, coded ? &fitted : nullptr);
+        ++texts;
+    };
+    const auto plain = [&](const std::string& text) { label(text, ""); };
     try {
-        simple::Build(texts, size, report, codes);
+        if (req.Rows) {
+            CsvTexts(req, label);
+        } else if (req.Texts.empty()) {
+            ReadTexts(STDIN_FILENO, "stdin", plain);
+        } else {
+            for (const std::string& text : req.Texts) plain(text);
+        }
     } catch (const ECodeError& e) {
         Ui().ShowMessage(e.what());
         return false;
     }
+    if (texts == 0) {
+        Ui().ShowMessage("No label texts: give them as arguments or one per line on stdin");
+        return false;
+    }
+    report.ShowReport(true);
     return true;
 }
 

@@ -212,6 +212,13 @@ void PrintHelp() {
         "An argument NAME=VALUE whose NAME is an identifier sets the kind's field NAME;\n"
         "fields start from the dialog's start values. Other arguments are TEXTs, one\n"
         "label line each: a TEXT holds no line break.\n"
+        "Each label is drawn into the output as soon as it is made, so memory stays\n"
+        "the same however long the job. Nothing reaches the output until the job's\n"
+        "last label is sound: a job refused or failed half-way (a line too long, a\n"
+        "label too long, one label too many) writes nothing to stdout, leaves the\n"
+        "--pdf file and the --png folder as they were and prints nothing. Until then\n"
+        "a PDF or PNG file waits beside its target, and stdout's PDF or JSON in the\n"
+        "temporary folder ($TMPDIR, else /tmp).\n"
         "Messages and confirmation questions go to stderr. On a terminal, a job that\n"
         "takes more than a second shows there how far it has come, on one line that\n"
         "is wiped at the end.\n"
@@ -222,7 +229,7 @@ void PrintHelp() {
         "  Field=Value arguments, then the row's cells that are not empty, as if given\n"
         "  after them. The rows' labels go to the output in row order; a row whose\n"
         "  cells are all empty is skipped. Rows are counted from 1 below the header.\n"
-        "  A refused row stops the job before anything is written, its message after\n"
+        "  A refused row stops the job, which writes nothing, its message after\n"
         "  \"row N: \". The file is RFC 4180 CSV in UTF-8: cells separated by commas,\n"
         "  quoted with \" when they hold a comma, a quote (written \"\") or a line\n"
         "  break; rows end at CR LF, LF or CR; a byte-order mark is skipped. A cell is\n"
@@ -309,39 +316,64 @@ const TBatchKind& FindKind(const std::string& name) {
     throw EUsage("unknown kind " + Quoted(name) + "; kinds: " + KindNames());
 }
 
-void WriteStdout(const char* data, std::size_t size) {
-    if (std::fwrite(data, 1, size, stdout) != size) throw Exception("could not write the JSON to stdout");
-}
-
-// The JSON goes out page by page while the job makes its pages, so that a
-// long job is never held whole; here its last page and its end follow.
-void FinishJson(TfrxReport& report, TReportJsonWriter& json) {
-    report.FlushPages();
-    json.Finish();
-    if (std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0)
-        throw Exception("could not write the JSON to stdout");
-}
-
-// The progress line ends before anything goes to stdout, which may be the
-// same terminal.
-void Output(const TCommand& cmd, const TfrxReport& report, TProgressLine& progress) {
-    switch (cmd.Output) {
-    case TOutput::Json: break;   // written as the pages were made
-    case TOutput::Pdf:
-        if (cmd.Target != "-") ExportPdf(report, cmd.Target);
-        else if (isatty(STDOUT_FILENO)) throw Exception("a PDF is not written to a terminal: redirect stdout or give a file name");
-        else ExportPdfToFd(report, STDOUT_FILENO, "stdout");
-        break;
-    case TOutput::Png: {
-        std::error_code ec;
-        std::filesystem::create_directories(cmd.Target, ec);
-        if (ec) throw Exception("cannot create the folder \"" + cmd.Target + "\": " + ec.message());
-        ExportPng(report, cmd.Target);
-        break;
+// Where the job's pages go. It is opened before the job runs, so that an
+// output that cannot be written is refused before any work, and each page
+// is drawn into it as the job makes it, then let go: memory stays flat
+// however long the job. Nothing reaches the output until the job's last
+// page is sound: a PDF or PNG waits beside its target under a temporary
+// name, stdout's PDF or JSON in a temporary file, a print run in its spool
+// file; a job refused or failed half-way removes them (and a folder made
+// for --png), leaving the output as it was.
+class TJobOutput {
+public:
+    explicit TJobOutput(const TCommand& cmd) {
+        switch (cmd.Output) {
+        case TOutput::Pdf:
+            if (cmd.Target != "-") FPdf.emplace(cmd.Target);
+            else if (isatty(STDOUT_FILENO)) throw Exception("a PDF is not written to a terminal: redirect stdout or give a file name");
+            else FPdf.emplace(STDOUT_FILENO, "stdout");
+            break;
+        case TOutput::Png:
+            MakeFolder(cmd.Target);
+            FPng.emplace(cmd.Target);
+            break;
+        case TOutput::Json: FJson.emplace(STDOUT_FILENO, "stdout"); break;
+        case TOutput::Print: {
+            TPrintRequest req;
+            req.Printer = cmd.Printer.value_or("");
+            FPrint.emplace(req);
+            break;
+        }
+        case TOutput::None: break;
+        }
     }
-    case TOutput::Print: {
-        TPrintRequest req;
-        req.Printer = cmd.Printer.value_or("");
+    ~TJobOutput() {
+        if (FDone) return;
+        // This job's files first, then the folders it made for them, if empty.
+        FPng.reset();
+        for (auto it = FMadeFolders.rbegin(); it != FMadeFolders.rend(); ++it) ::rmdir(it->c_str());
+    }
+    TJobOutput(const TJobOutput&) = delete;
+    TJobOutput& operator=(const TJobOutput&) = delete;
+
+    TPageSink& Pages() {
+        if (FPdf) return *FPdf;
+        if (FPng) return *FPng;
+        if (FJson) return *FJson;
+        return *FPrint;
+    }
+
+    // The job is sound: its output is written, whole. The progress line
+    // ends before anything goes to stdout, which may be the same terminal.
+    void Finish(TProgressLine& progress) {
+        if (FPdf) FPdf->Finish();
+        if (FPng) FPng->Finish();
+        if (FJson) {
+            progress.Stop();
+            FJson->Finish();
+        }
+        FDone = true;
+        if (!FPrint) return;
         auto writeIds = [&progress](const std::vector<int>& ids) {
             progress.Stop();
             for (int id : ids) std::printf("%d\n", id);
@@ -349,17 +381,38 @@ void Output(const TCommand& cmd, const TfrxReport& report, TProgressLine& progre
         };
         std::vector<int> ids;
         try {
-            ids = PrintReport(report, req);
+            ids = FPrint->Finish();
         } catch (const EPrintError& e) {
             writeIds(e.SentJobs());   // jobs that may print although the run failed
             throw;
         }
         writeIds(ids);
-        break;
     }
-    case TOutput::None: break;
+
+private:
+    // --png DIR is created when missing; the folders made are noted, so that
+    // a job that fails removes them again.
+    void MakeFolder(const std::string& dir) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        std::vector<fs::path> missing;
+        for (fs::path p = fs::path(dir).lexically_normal(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
+            if (fs::symlink_status(p, ec).type() != fs::file_type::not_found) break;
+            missing.insert(missing.begin(), p);
+            if (!p.has_parent_path()) break;
+        }
+        fs::create_directories(dir, ec);
+        if (ec) throw Exception("cannot create the folder \"" + dir + "\": " + ec.message());
+        FMadeFolders = std::move(missing);
     }
-}
+
+    std::optional<TPdfStream> FPdf;
+    std::optional<TPngStream> FPng;
+    std::optional<TJsonStream> FJson;
+    std::optional<TPrintSpool> FPrint;
+    std::vector<std::filesystem::path> FMadeFolders;
+    bool FDone = false;
+};
 
 int Run(int argc, char** argv) {
     TCommand cmd = Parse(argc, argv);
@@ -387,20 +440,17 @@ int Run(int argc, char** argv) {
         }
         cmd.Request.Rows = &*rows;
     }
+    TJobOutput output(cmd);
     TfrxReport report;
-    // The JSON goes out as the pages are made, except that a CSV job's pages
-    // wait until every row has passed: a refused row writes nothing.
-    std::optional<TReportJsonWriter> json;
-    if (cmd.Output == TOutput::Json && !rows) report.StreamPages(&json.emplace(WriteStdout));
+    report.StreamPages(&output.Pages());
     if (!kind.Run(cmd.Request, report)) {
         if (ui.Messages().empty()) progress.Message(std::string(kProg) + ": the entries were refused");
         return kExitRefused;
     }
     if (report.PageCount() == 0) throw Exception("the job made no labels");
     progress.Writing(report.PageCount());
-    if (cmd.Output == TOutput::Json && !json) report.StreamPages(&json.emplace(WriteStdout));
-    if (json) FinishJson(report, *json);
-    Output(cmd, report, progress);
+    report.FlushPages();
+    output.Finish(progress);
     return kExitOk;
 }
 

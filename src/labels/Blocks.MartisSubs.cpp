@@ -34,12 +34,22 @@ void Save(const TControls& c, TRec_MartisSubs& rec) {
 
 TBlockList BuildBlocks(const TControls& c) {
     TBlockList blocks;
-    TBlockRun strips(blocks, bkTie, c.spin_TpPos, "T&P Subs Ties", c.edt_Node, c.edt_MdfPos);
-    std::int64_t tie = c.spin_StartTie;
-    for (std::int64_t i = 0; i < c.spin_NumTies; ++i) strips.Add(tie++, -1);
+    EachBlock(c, [&blocks](TBlock&& b) { blocks.push_back(std::move(b)); });
     return blocks;
 }
 
-void Build(const TControls& c, TfrxReport& report) { PrintBlocks(BuildBlocks(c), report); }
+void EachBlock(const TControls& c, const TBlockOut& blocks) {
+    TBlockRun strips(blocks, bkTie, c.spin_TpPos, "T&P Subs Ties", c.edt_Node, c.edt_MdfPos);
+    std::int64_t tie = c.spin_StartTie;
+    for (std::int64_t i = 0; i < c.spin_NumTies; ++i) strips.Add(tie++, -1);
+    strips.End();
+}
+
+void Build(const TControls& c, TfrxReport& report) {
+    // Each strip goes onto its page as it is made: a long job never holds them all.
+    TBlockPages pages(report);
+    EachBlock(c, [&pages](TBlock&& b) { pages.Add(b); });
+    report.ShowReport(true);
+}
 
 } // namespace qm::martis

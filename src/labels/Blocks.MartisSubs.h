@@ -42,6 +42,8 @@ void Save(const TControls& c, TRec_MartisSubs& rec);
 // position on every strip; at least one strip. The block type does not
 // change the strips.
 TBlockList BuildBlocks(const TControls& c);
+// The same strips handed to out one at a time, in order, as each is complete.
+void EachBlock(const TControls& c, const TBlockOut& out);
 // BuildLabels: the strips on A4 pages, then the preview.
 void Build(const TControls& c, TfrxReport& report);
 

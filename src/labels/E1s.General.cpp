@@ -39,12 +39,17 @@ void Save(const TControls& c, TRec_E1sGeneral& rec) {
 }
 
 TBlockList BuildBlocks(const TControls& c) {
+    TBlockList blocks;
+    EachBlock(c, [&blocks](TBlock&& b) { blocks.push_back(std::move(b)); });
+    return blocks;
+}
+
+void EachBlock(const TControls& c, const TBlockOut& blocks) {
     const std::int64_t countFrom = c.cb_PortsCountFrom;
     // A card's ports are numbered countFrom .. lastPort.
     const std::int64_t lastPort = countFrom == 0 ? std::int64_t{c.spin_PortsPerCard} - 1 : c.spin_PortsPerCard;
     const bool nc = c.cb_BlockType == btKroneNC || c.cb_BlockType == btQuanteNC;
 
-    TBlockList blocks;
     auto run = [&](TBlockKind kind, std::int64_t first, const char* title) {
         TBlockRun strips(blocks, kind, first, title, c.edt_SysName, c.edt_SysPos);
         std::int64_t port = countFrom;
@@ -56,6 +61,7 @@ TBlockList BuildBlocks(const TControls& c) {
                 ++card;
             }
         }
+        strips.End();
     };
     if (nc) {
         run(bkRxiTxo, c.spin_FirstRxiPos, "RXI/TXO T&P Labels");
@@ -63,9 +69,13 @@ TBlockList BuildBlocks(const TControls& c) {
         run(bkRxi, c.spin_FirstRxiPos, "RXI T&P Labels");
         run(bkTxo, c.spin_FirstTxoPos, "TXO T&P Labels");
     }
-    return blocks;
 }
 
-void Build(const TControls& c, TfrxReport& report) { PrintBlocks(BuildBlocks(c), report); }
+void Build(const TControls& c, TfrxReport& report) {
+    // Each strip goes onto its page as it is made: a long job never holds them all.
+    TBlockPages pages(report);
+    EachBlock(c, [&pages](TBlock&& b) { pages.Add(b); });
+    report.ShowReport(true);
+}
 
 } // namespace qm::general

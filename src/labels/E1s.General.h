@@ -47,6 +47,8 @@ void Save(const TControls& c, TRec_E1sGeneral& rec);
 // TXO position ("Krone", "Quante"), or one run of RXI/TXO strips of four
 // circuits each ("(NC)" types). Every run has at least one strip.
 TBlockList BuildBlocks(const TControls& c);
+// The same strips handed to out one at a time, in order, as each is complete.
+void EachBlock(const TControls& c, const TBlockOut& out);
 // BuildLabels: the strips on A4 pages, then the preview.
 void Build(const TControls& c, TfrxReport& report);
 

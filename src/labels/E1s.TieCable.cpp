@@ -39,15 +39,25 @@ void Save(const TControls& c, TRec_TieCable& rec) {
 
 TBlockList BuildBlocks(const TControls& c) {
     TBlockList blocks;
-    auto side = [&](std::int32_t first, const char* title, const std::string& otherRack) {
-        TBlockRun strips(blocks, bkTie, first, title, c.edt_CableName, otherRack);
-        for (std::int64_t i = 0; i < c.spin_NumTies; ++i) strips.Add(c.spin_FirstTie + i, -1);
-    };
-    side(c.spin_PosA, "Side A Labels", c.edt_RackB);
-    side(c.spin_PosB, "Side B Labels", c.edt_RackA);
+    EachBlock(c, [&blocks](TBlock&& b) { blocks.push_back(std::move(b)); });
     return blocks;
 }
 
-void Build(const TControls& c, TfrxReport& report) { PrintBlocks(BuildBlocks(c), report); }
+void EachBlock(const TControls& c, const TBlockOut& blocks) {
+    auto side = [&](std::int32_t first, const char* title, const std::string& otherRack) {
+        TBlockRun strips(blocks, bkTie, first, title, c.edt_CableName, otherRack);
+        for (std::int64_t i = 0; i < c.spin_NumTies; ++i) strips.Add(c.spin_FirstTie + i, -1);
+        strips.End();
+    };
+    side(c.spin_PosA, "Side A Labels", c.edt_RackB);
+    side(c.spin_PosB, "Side B Labels", c.edt_RackA);
+}
+
+void Build(const TControls& c, TfrxReport& report) {
+    // Each strip goes onto its page as it is made: a long job never holds them all.
+    TBlockPages pages(report);
+    EachBlock(c, [&pages](TBlock&& b) { pages.Add(b); });
+    report.ShowReport(true);
+}
 
 } // namespace qm::tiecable

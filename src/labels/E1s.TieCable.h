@@ -46,6 +46,8 @@ void Save(const TControls& c, TRec_TieCable& rec);
 // (its positions, rack A), each carrying the tie numbers from the first tie
 // on. The block type does not change the strips.
 TBlockList BuildBlocks(const TControls& c);
+// The same strips handed to out one at a time, in order, as each is complete.
+void EachBlock(const TControls& c, const TBlockOut& out);
 // BuildLabels: the strips on A4 pages, then the preview.
 void Build(const TControls& c, TfrxReport& report);
 

@@ -75,16 +75,35 @@ bool TBlock::AddPort(std::int64_t port, std::int64_t card) {
 
 TBlockRun::TBlockRun(TBlockList& list, TBlockKind kind, std::int64_t firstPosition, std::string title,
                      std::string name, std::string location)
-    : FList(list), FKind(kind), FTitle(std::move(title)), FName(std::move(name)), FLocation(std::move(location)) {
-    FList.emplace_back(FKind, firstPosition, FTitle, FName, FLocation);
+    : FList(&list), FKind(kind), FTitle(std::move(title)), FName(std::move(name)), FLocation(std::move(location)) {
+    FList->emplace_back(FKind, firstPosition, FTitle, FName, FLocation);
+}
+
+TBlockRun::TBlockRun(TBlockOut out, TBlockKind kind, std::int64_t firstPosition, std::string title,
+                     std::string name, std::string location)
+    : FOut(std::move(out)), FKind(kind), FTitle(std::move(title)), FName(std::move(name)),
+      FLocation(std::move(location)) {
+    FCurrent.emplace(FKind, firstPosition, FTitle, FName, FLocation);
 }
 
 void TBlockRun::Add(std::int64_t port, std::int64_t card) {
-    if (!FList.back().HasRoom) {
-        const std::int64_t next = FList.back().NextFirstPosition;
-        FList.emplace_back(FKind, next, FTitle, FName, FLocation);
+    if (!Current().HasRoom) {
+        const std::int64_t next = Current().NextFirstPosition;
+        if (FOut) {
+            FOut(std::move(*FCurrent));
+            FCurrent.emplace(FKind, next, FTitle, FName, FLocation);
+        } else {
+            FList->emplace_back(FKind, next, FTitle, FName, FLocation);
+        }
     }
-    FList.back().AddPort(port, card);
+    Current().AddPort(port, card);
+}
+
+void TBlockRun::End() {
+    if (!FOut || !FCurrent) return;
+    TBlock last = std::move(*FCurrent);
+    FCurrent.reset();
+    FOut(std::move(last));
 }
 
 TfrxReportPage& NewBlockPage(TfrxReport& report) {
@@ -122,22 +141,26 @@ double AddBlockStrip(const TBlock& block, TfrxReportPage& page, double top) {
     return top + 3 * kCellH;
 }
 
-void AddBlockPages(const TBlockList& blocks, TfrxReport& report) {
+TBlockPages::TBlockPages(TfrxReport& report) : FReport(report) {
     report.Clear();
-    TfrxReportPage* page = &NewBlockPage(report);
-    double top = 0;
-    std::string lastTitle;
-    for (const TBlock& block : blocks) {
-        if (top > kBreakTop) {
-            page = &NewBlockPage(report);
-            top = 0;
-        }
-        if (block.Title != lastTitle) {
-            lastTitle = block.Title;
-            top = AddBlockTitle(*page, block.Title, top);
-        }
-        top = AddBlockStrip(block, *page, top);
+    FPage = &NewBlockPage(report);
+}
+
+void TBlockPages::Add(const TBlock& block) {
+    if (FTop > kBreakTop) {
+        FPage = &NewBlockPage(FReport);
+        FTop = 0;
     }
+    if (block.Title != FLastTitle) {
+        FLastTitle = block.Title;
+        FTop = AddBlockTitle(*FPage, block.Title, FTop);
+    }
+    FTop = AddBlockStrip(block, *FPage, FTop);
+}
+
+void AddBlockPages(const TBlockList& blocks, TfrxReport& report) {
+    TBlockPages pages(report);
+    for (const TBlock& block : blocks) pages.Add(block);
 }
 
 void PrintBlocks(const TBlockList& blocks, TfrxReport& report) {

@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,10 @@ using TBlockList = std::vector<TBlock>;
 // largest job, make 1,042 pages).
 inline constexpr std::int32_t kMaxBlockCount = 100000;
 
+// Where a job's strips go as each one is complete, in print order: a list,
+// or straight onto pages (TBlockPages), so that a long job never holds them.
+using TBlockOut = std::function<void(TBlock&& block)>;
+
 // Fills one run of strips of the same kind and title, one circuit at a time:
 // the first strip is appended when the run is made, the next one whenever
 // the current strip is full, its positions continuing from the last strip.
@@ -68,11 +74,20 @@ class TBlockRun {
 public:
     TBlockRun(TBlockList& list, TBlockKind kind, std::int64_t firstPosition, std::string title,
               std::string name, std::string location);
+    // The strips handed to out instead, each once it is full; End hands the
+    // last one.
+    TBlockRun(TBlockOut out, TBlockKind kind, std::int64_t firstPosition, std::string title, std::string name,
+              std::string location);
     // AddPort on the current strip, starting a new one first when it is full.
     void Add(std::int64_t port, std::int64_t card);
+    // The run is complete (a list's run needs no End).
+    void End();
 
 private:
-    TBlockList& FList;
+    TBlock& Current() { return FOut ? *FCurrent : FList->back(); }
+    TBlockList* FList = nullptr;
+    TBlockOut FOut;
+    std::optional<TBlock> FCurrent;
     TBlockKind FKind;
     std::string FTitle, FName, FLocation;
 };
@@ -93,6 +108,20 @@ double AddBlockStrip(const TBlock& block, TfrxReportPage& page, double top);
 // title changes (never repeated on a continuation page), strips with no gap
 // between them. A strip may end inside the bottom margin.
 void AddBlockPages(const TBlockList& blocks, TfrxReport& report);
+
+// The same layout made one strip at a time, as a job hands them over: the
+// report is cleared and the first page made when it is constructed.
+class TBlockPages {
+public:
+    explicit TBlockPages(TfrxReport& report);
+    void Add(const TBlock& block);
+
+private:
+    TfrxReport& FReport;
+    TfrxReportPage* FPage;
+    double FTop = 0;
+    std::string FLastTitle;
+};
 // AddBlockPages, then the preview (ShowReport, earlier report discarded).
 void PrintBlocks(const TBlockList& blocks, TfrxReport& report);
 

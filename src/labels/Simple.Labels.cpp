@@ -66,18 +66,26 @@ constexpr TCodeSymbology kSymbologies[] = {csCode128, csQr, csDataMatrix};
 
 } // namespace
 
+bool FitLabelCode(std::size_t index, const std::string& text, const std::string& data, int labelSize, int code,
+                  TFittedCode& fitted) {
+    if (code < 1 || code > 3 || labelSize < 0 || labelSize > 1) return false;
+    const TLabelCode wanted{kSymbologies[code - 1], data.empty() ? text : data};
+    try {
+        fitted = FitCode(wanted, labelSize == 0 ? 9 : 12);
+    } catch (const ECodeError& e) {
+        throw ECodeError("Label " + std::to_string(index + 1) + " (" + QuotedForMessage(text) + "): " + e.what() + ".");
+    }
+    return true;
+}
+
 std::vector<TFittedCode> FitCodes(const std::vector<std::string>& texts, int labelSize, const TCodeChoice& codes) {
     std::vector<TFittedCode> fitted;
     if (codes.Code < 1 || codes.Code > 3 || labelSize < 0 || labelSize > 1) return fitted;
     fitted.reserve(texts.size());
+    static const std::string kNoData;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        TLabelCode code{kSymbologies[codes.Code - 1], texts[i]};
-        if (i < codes.Data.size() && !codes.Data[i].empty()) code.Data = codes.Data[i];
-        try {
-            fitted.push_back(FitCode(code, labelSize == 0 ? 9 : 12));
-        } catch (const ECodeError& e) {
-            throw ECodeError("Label " + std::to_string(i + 1) + " (" + QuotedForMessage(texts[i]) + "): " + e.what() + ".");
-        }
+        const std::string& data = i < codes.Data.size() ? codes.Data[i] : kNoData;
+        FitLabelCode(i, texts[i], data, labelSize, codes.Code, fitted.emplace_back());
     }
     return fitted;
 }
@@ -88,19 +96,21 @@ void AddPages(const std::vector<std::string>& texts, int labelSize, TfrxReport& 
     TfrxReport().CheckRoomFor(texts.size());
     const std::vector<TFittedCode> fitted = FitCodes(texts, labelSize, codes);
     report.Clear();
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const std::string& text = texts[i];
-        switch (labelSize) {
-        case 0:
-            if (fitted.empty()) AddTextLabel9mm(report, text, 16);
-            else AddCodeTextLabel(report, text, 16, 9, fitted[i]);
-            break;
-        case 1:
-            if (fitted.empty()) AddTextLabel12mm(report, text, 30);
-            else AddCodeTextLabel(report, text, 30, 12, fitted[i]);
-            break;
-        default: Ui().ShowMessage("Invalid label size"); break;
-        }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        AddPage(texts[i], labelSize, report, fitted.empty() ? nullptr : &fitted[i]);
+}
+
+void AddPage(const std::string& text, int labelSize, TfrxReport& report, const TFittedCode* code) {
+    switch (labelSize) {
+    case 0:
+        if (code) AddCodeTextLabel(report, text, 16, 9, *code);
+        else AddTextLabel9mm(report, text, 16);
+        break;
+    case 1:
+        if (code) AddCodeTextLabel(report, text, 30, 12, *code);
+        else AddTextLabel12mm(report, text, 30);
+        break;
+    default: Ui().ShowMessage("Invalid label size"); break;
     }
 }
 

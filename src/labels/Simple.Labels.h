@@ -61,6 +61,10 @@ struct TCodeChoice {
 // ECodeError for the first that cannot be printed: 'Label N ("text"): ' and
 // why.
 std::vector<TFittedCode> FitCodes(const std::vector<std::string>& texts, int labelSize, const TCodeChoice& codes);
+// The same for one label, the index-th (from 0) of its job, whose code data
+// is data (empty: its text); false without a code.
+bool FitLabelCode(std::size_t index, const std::string& text, const std::string& data, int labelSize, int code,
+                  TFittedCode& fitted);
 
 // Clears the report and adds one page per text in list order: size 0 on
 // 9 mm tape at 16 pt, size 1 on 12 mm tape at 30 pt. Any other size shows
@@ -69,6 +73,10 @@ std::vector<TFittedCode> FitCodes(const std::vector<std::string>& texts, int lab
 // is refused before the report is touched.
 void AddPages(const std::vector<std::string>& texts, int labelSize, TfrxReport& report,
               const TCodeChoice& codes = {});
+// The page of one text, appended as AddPages appends each (a job that reads
+// its texts one at a time, clearing the report first itself), with its code
+// when it has one.
+void AddPage(const std::string& text, int labelSize, TfrxReport& report, const TFittedCode* code = nullptr);
 // OK: nothing at all for an empty list; otherwise AddPages, then the preview
 // (ShowReport, earlier report discarded).
 void Build(const std::vector<std::string>& texts, int labelSize, TfrxReport& report,

@@ -441,6 +441,43 @@ std::vector<std::size_t> PrintSequence(const TfrxReport& report, const TPrintReq
     return sequence;
 }
 
+namespace {
+
+// What the pages of a run tell the print server: their paper when they all
+// share one, and whether they go as they are (tape, or papers mixed).
+struct TRunPaper {
+    std::string Paper;
+    bool OnePaper = true, Tape = false;
+    std::size_t Pages = 0;
+    void Add(const TfrxReportPage& page) {
+        const std::string size = PageSizeFor(page);
+        if (Pages++ == 0) Paper = size;
+        else OnePaper = OnePaper && size == Paper;
+        Tape = Tape || page.Orientation() == poLandscape;
+    }
+};
+
+// The run's PDF to the queue as one job.
+std::vector<int> SubmitRun(TServer& server, const std::string& queue, const TPrintRequest& request,
+                           const TRunPaper& run, const std::string& pdf) {
+    TOptions options;
+    for (const auto& [name, value] : request.Options) {
+        bool own = false;
+        for (const char* o : kOwnOptions) own = own || name == o;
+        if (!own && !name.empty()) options.Set(name, value);
+    }
+    const bool asTheyAre = run.Tape || !run.OnePaper;
+    options.Set("copies", "1");
+    options.Set("print-scaling", "none");
+    options.Set("fit-to-page", "false");
+    if (run.OnePaper) options.Set("PageSize", run.Paper);
+    if (asTheyAre) options.Set("pdftops-renderer", "gs");
+    return {Submit(server, queue.c_str(), pdf, asTheyAre ? "application/vnd.cups-pdf" : CUPS_FORMAT_PDF,
+                   request.Title, options)};
+}
+
+} // namespace
+
 std::vector<int> PrintReport(const TfrxReport& report, const TPrintRequest& request) {
     const std::vector<std::size_t> sequence = PrintSequence(report, request);
 
@@ -448,28 +485,35 @@ std::vector<int> PrintReport(const TfrxReport& report, const TPrintRequest& requ
     const std::string queue = QueueName(server, request.Printer);
     CheckQueue(server, queue);
 
-    TOptions options;
-    for (const auto& [name, value] : request.Options) {
-        bool own = false;
-        for (const char* o : kOwnOptions) own = own || name == o;
-        if (!own && !name.empty()) options.Set(name, value);
-    }
-    const std::string paper = PageSizeFor(report.Page(sequence.front()));
-    const bool onePaper = std::all_of(sequence.begin(), sequence.end(),
-                                      [&](std::size_t i) { return PageSizeFor(report.Page(i)) == paper; });
-    const bool tape = std::any_of(sequence.begin(), sequence.end(),
-                                  [&](std::size_t i) { return report.Page(i).Orientation() == poLandscape; });
-    const bool asTheyAre = tape || !onePaper;
-    options.Set("copies", "1");
-    options.Set("print-scaling", "none");
-    options.Set("fit-to-page", "false");
-    if (onePaper) options.Set("PageSize", paper);
-    if (asTheyAre) options.Set("pdftops-renderer", "gs");
-
+    TRunPaper run;
+    for (std::size_t i : sequence) run.Add(report.Page(i));
     TTempPdf pdf;
     ExportPdfPages(report, sequence, pdf.Path, TPdfPaper::AsFed);
-    return {Submit(server, queue.c_str(), pdf.Path, asTheyAre ? "application/vnd.cups-pdf" : CUPS_FORMAT_PDF,
-                   request.Title, options)};
+    return SubmitRun(server, queue, request, run, pdf.Path);
+}
+
+struct TPrintSpool::TImpl {
+    TPrintRequest Request;
+    TTempPdf Pdf;
+    TPdfStream Stream{Pdf.Path, TPdfPaper::AsFed};
+    TRunPaper Run;
+};
+
+TPrintSpool::TPrintSpool(const TPrintRequest& request) : F(std::make_unique<TImpl>()) { F->Request = request; }
+TPrintSpool::~TPrintSpool() = default;
+
+void TPrintSpool::Page(const TfrxReportPage& page) {
+    F->Run.Add(page);
+    F->Stream.Page(page);
+}
+
+std::vector<int> TPrintSpool::Finish() {
+    if (F->Run.Pages == 0) throw EReportError("The report has no pages to print.");
+    F->Stream.Finish();
+    TServer server;
+    const std::string queue = QueueName(server, F->Request.Printer);
+    CheckQueue(server, queue);
+    return SubmitRun(server, queue, F->Request, F->Run, F->Pdf.Path);
 }
 
 } // namespace qm

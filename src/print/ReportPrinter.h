@@ -6,14 +6,15 @@
 #pragma once
 
 #include "report/Errors.h"
+#include "report/ReportModel.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace qm {
 
-class TfrxReport;
 
 struct TPrintRequest {
     std::string Printer;                           // empty: the system's default printer
@@ -49,5 +50,22 @@ std::vector<std::size_t> PrintSequence(const TfrxReport& report, const TPrintReq
 // has no such (or no default) printer, the queue is stopped or refuses
 // jobs, or the server refuses the job.
 std::vector<int> PrintReport(const TfrxReport& report, const TPrintRequest& request);
+
+// The same run spooled as it is drawn: a streamed report's sink
+// (TfrxReport::StreamPages) that draws each page into the job's PDF as the
+// job makes it, every page once, in order (the request's Pages, Copies,
+// Collate and Reverse are not used). Finish sends the job, as PrintReport
+// does, and returns its id; a spool destroyed before Finish sends nothing.
+class TPrintSpool : public TPageSink {
+public:
+    explicit TPrintSpool(const TPrintRequest& request);
+    ~TPrintSpool();
+    void Page(const TfrxReportPage& page) override;
+    std::vector<int> Finish();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> F;
+};
 
 } // namespace qm

@@ -24,6 +24,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -124,6 +125,12 @@ public:
         FBuffer.clear();
         return ok;
     }
+    // Nothing more goes out: an export given up half-way writes no end
+    // that would make what it wrote look whole.
+    void Abandon() {
+        if (!FError) FError = ECANCELED;
+        FBuffer.clear();
+    }
 
 private:
     static constexpr std::size_t kBufferSize = 1 << 16;
@@ -197,10 +204,43 @@ void SyncFolder(int dirFd) {
     if (dirFd >= 0) fsync(dirFd);
 }
 
-// The file a PDF export writes. A regular file, or a new one, is written
+// A file of this process's own in the temporary folder, gone once closed:
+// where an export waits that goes to a pipe, a device or stdout.
+int CreateSpool(const std::string& what) {
+    const char* env = std::getenv("TMPDIR");
+    const std::string dir = env && *env ? env : "/tmp";
+    int fd = ::open(dir.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        std::string name = dir + "/quillmark-XXXXXX";
+        fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) unlink(name.c_str());
+    }
+    if (fd < 0)
+        throw EReportError("Cannot write " + what + ": cannot make a temporary file in " + Quoted(dir) + ": " +
+                           std::strerror(errno));
+    return fd;
+}
+
+// Copies the whole of spool to fd; 0 or the error.
+int CopySpool(int spool, int fd) {
+    std::vector<unsigned char> buf(1 << 18);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(spool, buf.data(), buf.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        int err = 0;
+        if (!WriteAll(fd, buf.data(), static_cast<std::size_t>(n), err)) return err;
+        at += n;
+    }
+}
+
+// The file an export writes. A regular file, or a new one, is written
 // beside its target and renamed onto it by Commit; until then the target is
 // untouched and a failure removes the partial file. A device, a FIFO or an
-// open file is written in place.
+// open file (stdout) cannot be written beside: the export waits in a spool
+// file and goes out whole at Commit, so that one given up half-way leaves
+// nothing there either.
 class TExportFile {
 public:
     explicit TExportFile(const std::string& target) : FWhat(Quoted(target)) {
@@ -223,15 +263,16 @@ public:
             break;
         }
         RefuseTerminal();
-        FWriter.Attach(FFd);
+        AttachWriter();
     }
-    // An open descriptor, left open.
-    TExportFile(int fd, std::string name) : FWhat(std::move(name)), FFd(fd), FOwnFd(false) {
-        RefuseTerminal();
-        FWriter.Attach(fd);
+    // An open descriptor, left open; a terminal only where allowed.
+    TExportFile(int fd, std::string name, bool terminal = false) : FWhat(std::move(name)), FFd(fd), FOwnFd(false) {
+        if (!terminal) RefuseTerminal();
+        AttachWriter();
     }
     ~TExportFile() {
         if (FFd >= 0 && FOwnFd) ::close(FFd);
+        if (FSpool >= 0) ::close(FSpool);
         if (!FTemp.empty()) unlink(FTemp.c_str());
     }
     TExportFile(const TExportFile&) = delete;
@@ -249,6 +290,11 @@ public:
     // is kept, and false returned (the name is then to be chosen again).
     bool Commit(bool replace = true) {
         if (!FWriter.Flush()) Fail("");
+        if (FSpool >= 0) {
+            if (const int err = CopySpool(FSpool, FFd)) ThrowErrno(FWhat, err);
+            ::close(FSpool);
+            FSpool = -1;
+        }
         if (FTemp.empty()) {
             // Pipes and most devices cannot be synced (EINVAL); that loses nothing.
             if (fsync(FFd) != 0 && errno != EINVAL && errno != EROFS) ThrowErrno(FWhat, errno);
@@ -281,6 +327,17 @@ public:
     }
 
 private:
+    void AttachWriter() {
+        if (FTemp.empty()) {
+            try {
+                FSpool = CreateSpool(FWhat);
+            } catch (...) {
+                if (FOwnFd) ::close(FFd);
+                throw;
+            }
+        }
+        FWriter.Attach(FSpool >= 0 ? FSpool : FFd);
+    }
     // A PDF's bytes on a terminal would be taken for control sequences.
     void RefuseTerminal() {
         if (!FTemp.empty() || !isatty(FFd)) return;
@@ -301,6 +358,7 @@ private:
     bool FReplace = false;
     int FFd = -1;
     bool FOwnFd = true;
+    int FSpool = -1;     // where an export to FFd waits until Commit
     TFdWriter FWriter;
 };
 
@@ -319,41 +377,78 @@ void CheckPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pag
     }
 }
 
+// Draws pages into one PDF as they come, each at its own size (the surface
+// starts at the first one's). Given up before Finish, it writes nothing more:
+// no end that would make the pages so far look like a whole document.
+class TPdfPages {
+public:
+    TPdfPages(TExportFile& file, TPdfPaper paper) : FFile(file), FPaper(paper) {}
+    ~TPdfPages() {
+        if (!FSurface) return;
+        FFile.Writer().Abandon();
+        cairo_destroy(FCr);
+        cairo_surface_destroy(FSurface);
+    }
+    TPdfPages(const TPdfPages&) = delete;
+    TPdfPages& operator=(const TPdfPages&) = delete;
+
+    std::size_t Count() const { return FCount; }
+
+    void Add(const TfrxReportPage& page) {
+        if (!FSurface) {
+            FSurface = cairo_pdf_surface_create_for_stream(&TFdWriter::WriteFunc, &FFile.Writer(), PageWidthPt(page),
+                                                           PageHeightPt(page));
+            cairo_pdf_surface_set_metadata(FSurface, CAIRO_PDF_METADATA_CREATOR, "Quillmark");
+            FCr = cairo_create(FSurface);
+        }
+        TRenderOptions opt;
+        opt.Scale = 72.0 / 96.0;
+        opt.PaintPaper = false;
+        const bool turn = FPaper == TPdfPaper::AsFed && page.Orientation() == poLandscape;
+        cairo_save(FCr);
+        if (turn) {
+            cairo_pdf_surface_set_size(FSurface, PageHeightPt(page), PageWidthPt(page));
+            cairo_translate(FCr, 0, PageWidthPt(page));
+            cairo_rotate(FCr, -M_PI / 2);
+        } else {
+            cairo_pdf_surface_set_size(FSurface, PageWidthPt(page), PageHeightPt(page));
+        }
+        RenderPage(FCr, page, opt);
+        cairo_restore(FCr);
+        cairo_show_page(FCr);
+        ++FCount;
+        CountOne(WorkCount().PagesOut);
+    }
+
+    // Ends the document and commits the file; false when replace is off and
+    // the name was taken by the time the file was complete.
+    bool Finish(bool replace = true) {
+        cairo_status_t status = cairo_status(FCr);
+        cairo_destroy(FCr);
+        cairo_surface_finish(FSurface);
+        if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(FSurface);
+        cairo_surface_destroy(FSurface);
+        FSurface = nullptr;
+        FCr = nullptr;
+        if (status != CAIRO_STATUS_SUCCESS) FFile.Fail(cairo_status_to_string(status));
+        return FFile.Commit(replace);
+    }
+
+private:
+    TExportFile& FFile;
+    TPdfPaper FPaper;
+    cairo_surface_t* FSurface = nullptr;
+    cairo_t* FCr = nullptr;
+    std::size_t FCount = 0;
+};
+
 // Writes the pages as one PDF; false when replace is off and the name was
 // taken by the time the file was complete.
 bool WritePdf(const TfrxReport& report, const std::vector<std::size_t>& pages, TPdfPaper paper, TExportFile& file,
               bool replace = true) {
-    const TfrxReportPage& first = report.Page(pages.front());
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(&TFdWriter::WriteFunc, &file.Writer(),
-                                                                   PageWidthPt(first), PageHeightPt(first));
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Quillmark");
-    cairo_t* cr = cairo_create(surface);
-    TRenderOptions opt;
-    opt.Scale = 72.0 / 96.0;
-    opt.PaintPaper = false;
-    for (std::size_t i : pages) {
-        const TfrxReportPage& page = report.Page(i);
-        const bool turn = paper == TPdfPaper::AsFed && page.Orientation() == poLandscape;
-        cairo_save(cr);
-        if (turn) {
-            cairo_pdf_surface_set_size(surface, PageHeightPt(page), PageWidthPt(page));
-            cairo_translate(cr, 0, PageWidthPt(page));
-            cairo_rotate(cr, -M_PI / 2);
-        } else {
-            cairo_pdf_surface_set_size(surface, PageWidthPt(page), PageHeightPt(page));
-        }
-        RenderPage(cr, page, opt);
-        cairo_restore(cr);
-        cairo_show_page(cr);
-        CountOne(WorkCount().PagesOut);
-    }
-    cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) file.Fail(cairo_status_to_string(status));
-    return file.Commit(replace);
+    TPdfPages pdf(file, paper);
+    for (std::size_t i : pages) pdf.Add(report.Page(i));
+    return pdf.Finish(replace);
 }
 
 std::vector<std::size_t> AllPages(const TfrxReport& report) {
@@ -372,6 +467,9 @@ void PngWriteData(png_structp png, png_bytep data, png_size_t length) {
         png_error(png, "out of memory");
     }
 }
+void PngWriteFd(png_structp png, png_bytep data, png_size_t length) {
+    if (!static_cast<TFdWriter*>(png_get_io_ptr(png))->Write(data, length)) png_error(png, "write error");
+}
 void PngFlushData(png_structp) {}
 [[noreturn]] void PngFail(png_structp png, png_const_charp message) {
     *static_cast<const char**>(png_get_error_ptr(png)) = message;
@@ -379,12 +477,65 @@ void PngFlushData(png_structp) {}
 }
 void PngWarn(png_structp, png_const_charp) {}
 
-// A drawn page (CAIRO_FORMAT_RGB24) as an 8-bit grayscale PNG: the labels
-// are black on white, and a third of the data compresses three times as
-// fast. The fastest compression without row filters keeps the files small
-// (a 9 mm label at 300 dpi takes about 9 KB) at a fraction of the default's
-// time. The file says its resolution (pixels per metre), so that image
-// programs show the label at its real size. Returns nullptr, or what went wrong.
+// One row of drawn pixels (CAIRO_FORMAT_RGB24) as 8-bit grey: Rec. 601 luma
+// in 8.8 fixed point, exact for grey; most of a label is white paper.
+void GrayRow(const unsigned char* pixels, int width, png_byte* row) {
+    const auto* px = reinterpret_cast<const std::uint32_t*>(pixels);
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = px[x] & 0xffffff;
+        row[x] = p == 0xffffff ? 255
+                               : static_cast<png_byte>(((p >> 16) * 77 + ((p >> 8) & 0xff) * 150 + (p & 0xff) * 29 + 128) >> 8);
+    }
+}
+
+// One PNG file written by libpng, row by row: an 8-bit grayscale image (the
+// labels are black on white, and a third of the data compresses three
+// times as fast). The fastest compression without row filters keeps the
+// files small (a 9 mm label at 300 dpi takes about 9 KB) at a fraction of
+// the default's time. The file says its resolution (pixels per metre), so
+// that image programs show the label at its real size. Each step returns
+// nullptr, or what went wrong.
+class TPngWrite {
+public:
+    TPngWrite() {
+        FPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, &FWhy, PngFail, PngWarn);
+        if (FPng) FInfo = png_create_info_struct(FPng);
+    }
+    ~TPngWrite() { png_destroy_write_struct(&FPng, &FInfo); }
+    TPngWrite(const TPngWrite&) = delete;
+    TPngWrite& operator=(const TPngWrite&) = delete;
+
+    const char* Begin(int width, int height, png_uint_32 pixelsPerMetre, png_rw_ptr write, void* io) {
+        if (!FPng || !FInfo) return FWhy;
+        if (setjmp(png_jmpbuf(FPng))) return FWhy;
+        png_set_write_fn(FPng, io, write, PngFlushData);
+        png_set_IHDR(FPng, FInfo, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                     PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_pHYs(FPng, FInfo, pixelsPerMetre, pixelsPerMetre, PNG_RESOLUTION_METER);
+        png_set_filter(FPng, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_compression_level(FPng, 1);
+        png_write_info(FPng, FInfo);
+        return nullptr;
+    }
+    // count rows of grey bytes, stride bytes apart.
+    const char* Rows(const png_byte* rows, std::size_t stride, int count) {
+        if (setjmp(png_jmpbuf(FPng))) return FWhy;
+        for (int y = 0; y < count; ++y) png_write_row(FPng, rows + static_cast<std::size_t>(y) * stride);
+        return nullptr;
+    }
+    const char* End() {
+        if (setjmp(png_jmpbuf(FPng))) return FWhy;
+        png_write_end(FPng, FInfo);
+        return nullptr;
+    }
+
+private:
+    const char* FWhy = "out of memory";
+    png_structp FPng = nullptr;
+    png_infop FInfo = nullptr;
+};
+
+// A page drawn whole as a PNG in out. Returns nullptr, or what went wrong.
 const char* EncodePng(cairo_surface_t* surface, png_uint_32 pixelsPerMetre, std::vector<unsigned char>& out,
                       std::vector<png_byte>& row) {
     const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
@@ -393,36 +544,68 @@ const char* EncodePng(cairo_surface_t* surface, png_uint_32 pixelsPerMetre, std:
     const unsigned char* pixels = cairo_image_surface_get_data(surface);
     row.resize(static_cast<std::size_t>(width));
     out.clear();
-    const char* why = "out of memory";
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, PngFail, PngWarn);
-    if (!png) return why;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return why;
-    }
-    png_set_write_fn(png, &out, PngWriteData, PngFlushData);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_pHYs(png, info, pixelsPerMetre, pixelsPerMetre, PNG_RESOLUTION_METER);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
+    TPngWrite png;
+    if (const char* why = png.Begin(width, height, pixelsPerMetre, PngWriteData, &out)) return why;
     for (int y = 0; y < height; ++y) {
-        const auto* px = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t p = px[x] & 0xffffff;
-            // Rec. 601 luma in 8.8 fixed point, exact for grey; most of a
-            // label is white paper.
-            row[static_cast<std::size_t>(x)] =
-                p == 0xffffff ? 255
-                              : static_cast<png_byte>(((p >> 16) * 77 + ((p >> 8) & 0xff) * 150 + (p & 0xff) * 29 + 128) >> 8);
-        }
-        png_write_row(png, row.data());
+        GrayRow(pixels + static_cast<std::ptrdiff_t>(y) * stride, width, row.data());
+        if (const char* why = png.Rows(row.data(), 0, 1)) return why;
     }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return nullptr;
+    return png.End();
+}
+
+// The widest and tallest image cairo draws into.
+constexpr int kMaxDrawnSide = 32767;
+// A page up to this size in drawn pixels (a 300 dpi A4 page takes 35 MB) is
+// drawn whole and compressed by a worker; a larger one is drawn in bands.
+constexpr std::size_t kWholePageBytes = 40u << 20;
+// What one band of a larger page takes while drawn.
+constexpr std::size_t kBandBytes = 16u << 20;
+
+bool DrawnWhole(int width, int height) {
+    return width <= kMaxDrawnSide && height <= kMaxDrawnSide &&
+           static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height) <= kWholePageBytes;
+}
+
+// A page too large to draw at once, written as a PNG to fd while it is drawn
+// in bands of rows (each band, where the page is wider than cairo draws, in
+// tiles across), so that it takes about kBandBytes whatever its size.
+// Returns nullptr, or what went wrong (the writer's error is its own).
+const char* WritePngInBands(const TfrxReportPage& page, int width, int height, double dpi, TFdWriter& writer) {
+    const int tiles = (width + kMaxDrawnSide - 1) / kMaxDrawnSide;
+    const int tileW = (width + tiles - 1) / tiles;
+    const std::size_t perRow = static_cast<std::size_t>(tileW) * 4 + static_cast<std::size_t>(width);
+    const int bandH = static_cast<int>(std::clamp<std::size_t>(kBandBytes / perRow, 1, static_cast<std::size_t>(height)));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, tileW, bandH);
+    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> own(surface, cairo_surface_destroy);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return cairo_status_to_string(cairo_surface_status(surface));
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<png_byte> band(static_cast<std::size_t>(width) * static_cast<std::size_t>(bandH));
+    TPngWrite png;
+    if (const char* why = png.Begin(width, height, static_cast<png_uint_32>(std::lround(dpi / 0.0254)), PngWriteFd, &writer))
+        return why;
+    TRenderOptions opt;
+    opt.Scale = dpi / 96.0;
+    opt.PaintPaper = true;
+    for (int y0 = 0; y0 < height; y0 += bandH) {
+        const int rows = std::min(bandH, height - y0);
+        for (int x0 = 0; x0 < width; x0 += tileW) {
+            const int w = std::min(tileW, width - x0);
+            cairo_t* cr = cairo_create(surface);
+            cairo_translate(cr, -x0, -y0);
+            RenderPage(cr, page, opt);
+            const cairo_status_t status = cairo_status(cr);
+            cairo_destroy(cr);
+            if (status != CAIRO_STATUS_SUCCESS) return cairo_status_to_string(status);
+            cairo_surface_flush(surface);
+            const unsigned char* pixels = cairo_image_surface_get_data(surface);
+            for (int r = 0; r < rows; ++r)
+                GrayRow(pixels + static_cast<std::ptrdiff_t>(r) * stride, w,
+                        band.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0));
+        }
+        if (const char* why = png.Rows(band.data(), static_cast<std::size_t>(width), rows)) return why;
+    }
+    if (const char* why = png.End()) return why;
+    return writer.Flush() ? nullptr : "write error";
 }
 
 // A page's PNG file: its name in the folder, its path, its size in pixels,
@@ -436,18 +619,16 @@ struct TPngPage {
 
 // Compresses drawn pages into new files on worker threads: compression
 // costs several times the drawing, which stays on the caller's thread (text
-// layout is not shared between threads). Pages waiting for a worker are
-// bounded in memory. The destructor stops and joins the workers; a page not
+// layout is not shared between threads). The pages handed over and not yet
+// written are bounded in number (two for each worker keep them all busy)
+// and in memory. The destructor stops and joins the workers; a page not
 // written by then is dropped.
 class TPngEncoder {
 public:
     // head: the folder the files go into, as a prefix of their names.
-    TPngEncoder(std::size_t pages, double dpi, std::string head)
-        : FPixelsPerMetre(static_cast<png_uint_32>(std::lround(dpi / 0.0254))), FHead(std::move(head)) {
-        const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t n = std::min({cores, pages, std::size_t(8)});
-        for (std::size_t i = 0; i < n; ++i) FWorkers.emplace_back([this] { Work(); });
-    }
+    TPngEncoder(double dpi, std::string head)
+        : FPixelsPerMetre(static_cast<png_uint_32>(std::lround(dpi / 0.0254))), FHead(std::move(head)),
+          FMaxWorkers(std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8)) {}
     ~TPngEncoder() {
         {
             std::lock_guard lock(FMutex);
@@ -461,19 +642,25 @@ public:
     TPngEncoder& operator=(const TPngEncoder&) = delete;
 
     // Takes over the drawing of page, to be written to a new file beside
-    // the page's file, whose name is stored in temp; page must outlive the
-    // encoder. Waits while too much is queued.
+    // the page's file, whose name is stored in temp; page and temp must
+    // outlive the encoder. Waits while too much is held.
     void Add(const TPngPage& page, cairo_surface_t* surface, std::string& temp) {
         TJob job{&page, surface, &temp,
                  static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
                      static_cast<std::size_t>(cairo_image_surface_get_height(surface))};
+        // One more worker for each page, up to the most.
+        if (FWorkers.size() < FMaxWorkers) FWorkers.emplace_back([this] { Work(); });
         std::unique_lock lock(FMutex);
-        FRoom.wait(lock, [&] { return FFailed || FQueued == 0 || FQueued + job.Bytes <= kMaxQueuedBytes; });
+        FRoom.wait(lock, [&] {
+            return FFailed || FHeld == 0 ||
+                   (FHeld + job.Bytes <= kMaxHeldBytes && FHeldPages < 2 * FWorkers.size());
+        });
         if (FFailed) {
             cairo_surface_destroy(job.Surface);
             return;
         }
-        FQueued += job.Bytes;
+        FHeld += job.Bytes;
+        ++FHeldPages;
         FQueue.push_back(std::move(job));
         FWake.notify_one();
     }
@@ -490,7 +677,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMaxQueuedBytes = 64u << 20;
+    // Drawn pages held, queued or being compressed.
+    static constexpr std::size_t kMaxHeldBytes = 128u << 20;
     struct TJob {
         const TPngPage* Page;
         cairo_surface_t* Surface;
@@ -525,9 +713,7 @@ private:
             if (FStop) return;
             TJob job = std::move(FQueue.front());
             FQueue.pop_front();
-            FQueued -= job.Bytes;
             ++FBusy;
-            FRoom.notify_all();
             lock.unlock();
 
             const std::string failure = Write(job, out, row);
@@ -536,6 +722,8 @@ private:
 
             lock.lock();
             --FBusy;
+            FHeld -= job.Bytes;
+            --FHeldPages;
             if (!failure.empty() && (!FFailed || job.Page->Index < FFailedIndex)) {
                 FFailed = true;
                 FFailedIndex = job.Page->Index;
@@ -550,7 +738,8 @@ private:
     std::mutex FMutex;
     std::condition_variable FWake, FRoom;
     std::deque<TJob> FQueue;
-    std::size_t FQueued = 0, FBusy = 0;
+    std::size_t FHeld = 0, FHeldPages = 0, FBusy = 0;
+    const std::size_t FMaxWorkers;
     bool FStop = false, FFailed = false;
     std::size_t FFailedIndex = 0;
     std::string FFailure;
@@ -606,8 +795,9 @@ public:
     TPngMoves& operator=(const TPngMoves&) = delete;
 
     // Where the pages' files wait beside their targets, by page; set by
-    // the writers, empty for a file not (yet) written.
-    std::vector<std::string>& Temps() { return FTemps; }
+    // the writers, empty for a file not (yet) written. (A deque: a writer
+    // holds on to its page's entry while more pages come.)
+    std::deque<std::string>& Temps() { return FTemps; }
 
     // Temp i onto target; an old file there is kept aside until Commit.
     void MoveIn(std::size_t i, const std::string& target, bool replaces, const std::string& what) {
@@ -671,9 +861,139 @@ private:
         std::string Name;    // the name changed
         std::string Aside;   // where its old file waits; empty: there was none
     };
-    std::vector<std::string> FTemps;
+    std::deque<std::string> FTemps;
     std::vector<TStep> FSteps;
     bool FCommitted = false;
+};
+
+// One PNG export into a folder, page by page: each page is drawn and handed
+// to the encoder, or, too large for that, written as it is drawn. Finish
+// moves the files in; until then the folder is as it was, and an export
+// given up (destroyed before Finish) removes the files it wrote.
+class TPngExport {
+public:
+    TPngExport(const std::string& dir, double dpi, const std::string& prefix)
+        : FDpi(dpi), FPrefix(prefix), FDir(dir), FHead(FolderPrefix(dir)), FFolderWhat("PNG files to " + Quoted(dir)) {
+        if (!(std::isfinite(dpi) && dpi > 0)) throw EReportError("The resolution must be more than 0 dpi.");
+    }
+
+    const std::string& FolderWhat() const { return FFolderWhat; }
+
+    // Opens the folder and finds the earlier exports' files in it (once).
+    void Open() {
+        if (FFolder) return;
+        FFolder.reset(opendir(FDir.empty() ? "." : FDir.c_str()));
+        if (!FFolder) ThrowErrno(Quoted(FHead + NameOf(0)), errno);
+        // Each page takes the mode of the file it replaces; what is left in
+        // FOld at the end are the files of an earlier, longer export.
+        FOld = ScanPngExports(FFolder.get(), FPrefix);
+        FEncoder.emplace(FDpi, FHead);
+    }
+
+    // Page index's file as it would be written; throws EReportError for a
+    // page that cannot be (no usable paper size, too large or too small).
+    TPngPage Plan(const TfrxReportPage& page, std::size_t index) const {
+        CheckPaper(page, index);
+        const std::string name = NameOf(index);
+        const double w = std::round(page.PaperWidth / 25.4 * FDpi);
+        const double h = std::round(page.PaperHeight / 25.4 * FDpi);
+        if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
+            throw EReportError("Cannot write \"" + FHead + name + "\": the page is too large or too small at " +
+                               std::to_string(static_cast<long>(FDpi)) + " dpi.");
+        return {index, name, FHead + name, static_cast<int>(w), static_cast<int>(h)};
+    }
+    // The permissions of the earlier file p replaces (-1: none); throws
+    // EReportError where a folder takes its name. After Open.
+    int OldMode(const TPngPage& p) const {
+        const auto it = FOld.find(p.Name);
+        if (it == FOld.end()) return -1;
+        if (it->second.IsDir) ThrowErrno(Quoted(p.Path), EISDIR);
+        return static_cast<int>(it->second.Mode & 0777);
+    }
+
+    void Add(const TfrxReportPage& page) {
+        Open();
+        if (FEncoder->Failed()) FEncoder->Finish();   // throws the failure
+        TPngPage planned = Plan(page, FPages.size());
+        planned.OldMode = OldMode(planned);
+        TPngPage& p = FPages.emplace_back(std::move(planned));
+        FOld.erase(p.Name);
+        std::string& temp = FMoves.Temps().emplace_back();
+        if (!DrawnWhole(p.Width, p.Height)) return WriteInBands(page, p, temp);
+        TRenderOptions opt;
+        opt.Scale = FDpi / 96.0;
+        opt.PaintPaper = true;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.Width, p.Height);
+        cairo_t* cr = cairo_create(surface);
+        RenderPage(cr, page, opt);
+        const cairo_status_t status = cairo_status(cr);
+        cairo_destroy(cr);
+        if (status != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            throw EReportError("Cannot write " + Quoted(p.Path) + ": " + cairo_status_to_string(status));
+        }
+        FEncoder->Add(p, surface, temp);
+    }
+
+    std::vector<std::string> Finish() {
+        if (FPages.empty()) throw EReportError("Cannot write " + FFolderWhat + ": the report has no pages.");
+        Open();
+        FEncoder->Finish();
+        FEncoder.reset();
+        // One sync for all of them, then they move in and the files of an
+        // earlier, longer export move out.
+        const int dirFd = dirfd(FFolder.get());
+        if (syncfs(dirFd) != 0) ThrowErrno(FFolderWhat, errno);
+        for (std::size_t i = 0; i < FPages.size(); ++i)
+            FMoves.MoveIn(i, FPages[i].Path, FPages[i].OldMode >= 0, Quoted(FPages[i].Path));
+        std::vector<std::string> earlier;
+        for (const auto& [name, file] : FOld)
+            if (!file.IsDir) earlier.push_back(name);
+        std::sort(earlier.begin(), earlier.end());
+        for (const std::string& name : earlier) FMoves.MoveAside(FHead + name, Quoted(FHead + name));
+        SyncFolder(dirFd);
+        FMoves.Commit();
+
+        std::vector<std::string> written;
+        written.reserve(FPages.size());
+        for (const TPngPage& p : FPages) written.push_back(p.Path);
+        return written;
+    }
+
+private:
+    // The most pixels a side may have (libpng's own limit for readers).
+    static constexpr double kMaxSide = 1000000;
+
+    std::string NameOf(std::size_t index) const {
+        char number[32];
+        std::snprintf(number, sizeof number, "%04zu", index + 1);
+        return FPrefix + number + ".png";
+    }
+
+    void WriteInBands(const TfrxReportPage& page, const TPngPage& p, std::string& temp) {
+        const std::string what = Quoted(p.Path);
+        const int fd = CreateTemp(FHead, p.Name, temp, what);
+        TFdWriter writer;
+        writer.Attach(fd);
+        int err = 0;
+        const char* why = nullptr;
+        if (p.OldMode >= 0 && fchmod(fd, static_cast<mode_t>(p.OldMode)) != 0) err = errno;
+        if (!err) why = WritePngInBands(page, p.Width, p.Height, FDpi, writer);
+        if (::close(fd) != 0 && !err && !why) err = errno;
+        if (!err && writer.Error()) err = writer.Error();
+        if (err) ThrowErrno(what, err);
+        if (why) throw EReportError("Cannot write " + what + ": " + why);
+        CountOne(WorkCount().PagesOut);
+    }
+
+    const double FDpi;
+    const std::string FPrefix, FDir, FHead, FFolderWhat;
+    TDirPtr FFolder;
+    std::unordered_map<std::string, TOldFile> FOld;
+    // Declared before the encoder, whose workers write into its entries.
+    TPngMoves FMoves;
+    std::deque<TPngPage> FPages;
+    std::optional<TPngEncoder> FEncoder;
 };
 
 } // namespace
@@ -705,17 +1025,11 @@ std::string ExportPdfUnique(const TfrxReport& report, const std::string& dir, co
 
 void SaveReport(const TfrxReport& report, const std::string& path) {
     if (report.PageCount() == 0) throw EReportError("Cannot write " + Quoted(path) + ": the report has no pages.");
-    TExportFile file(path);
     // The same bytes as quillmark-batch --json writes to its output, page by
     // page, without the whole document in memory.
-    auto write = [&file](const char* data, std::size_t size) {
-        if (!file.Writer().Write(reinterpret_cast<const unsigned char*>(data), size)) file.Fail("");
-    };
-    TReportJsonWriter json(write);
+    TJsonStream json(path);
     for (const auto& page : report.Pages()) json.Page(*page);
     json.Finish();
-    write("\n", 1);
-    file.Commit();
 }
 
 void ExportPdfToFd(const TfrxReport& report, int fd, const std::string& name) {
@@ -737,82 +1051,72 @@ std::vector<std::string> PngExportsIn(const std::string& dir, const std::string&
 
 std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& dir, double dpi,
                                    const std::string& prefix) {
-    if (!(std::isfinite(dpi) && dpi > 0)) throw EReportError("The resolution must be more than 0 dpi.");
-    const std::string folderWhat = "PNG files to " + Quoted(dir);
-    if (report.PageCount() == 0) throw EReportError("Cannot write " + folderWhat + ": the report has no pages.");
-    const std::string head = FolderPrefix(dir);
-
+    TPngExport png(dir, dpi, prefix);
+    if (report.PageCount() == 0) throw EReportError("Cannot write " + png.FolderWhat() + ": the report has no pages.");
     // Everything that can be checked is checked before the first file is written.
     std::vector<TPngPage> pages;
     pages.reserve(report.PageCount());
-    for (std::size_t i = 0; i < report.PageCount(); ++i) {
-        const TfrxReportPage& page = report.Page(i);
-        CheckPaper(page, i);
-        char number[32];
-        std::snprintf(number, sizeof number, "%04zu", i + 1);
-        const std::string name = prefix + number + ".png";
-        const double w = std::round(page.PaperWidth / 25.4 * dpi);
-        const double h = std::round(page.PaperHeight / 25.4 * dpi);
-        if (w < 1 || h < 1 || w > 32767 || h > 32767)
-            throw EReportError("Cannot write \"" + head + name + "\": the page is too large or too small at " +
-                               std::to_string(static_cast<long>(dpi)) + " dpi.");
-        pages.push_back({i, name, head + name, static_cast<int>(w), static_cast<int>(h)});
-    }
-    TDirPtr folder(opendir(dir.empty() ? "." : dir.c_str()));
-    if (!folder) ThrowErrno(Quoted(pages.front().Path), errno);
-    // Each page takes the mode of the file it replaces; what is left in old
-    // are the files of an earlier, longer export.
-    std::unordered_map<std::string, TOldFile> old = ScanPngExports(folder.get(), prefix);
-    for (TPngPage& p : pages) {
-        const auto it = old.find(p.Name);
-        if (it == old.end()) continue;
-        if (it->second.IsDir) ThrowErrno(Quoted(p.Path), EISDIR);
-        p.OldMode = static_cast<int>(it->second.Mode & 0777);
-        old.erase(it);
-    }
+    for (std::size_t i = 0; i < report.PageCount(); ++i) pages.push_back(png.Plan(report.Page(i), i));
+    png.Open();
+    for (const TPngPage& p : pages) png.OldMode(p);
+    pages.clear();
+    for (const auto& page : report.Pages()) png.Add(*page);
+    return png.Finish();
+}
 
-    // Each page beside its target under a temporary name; none is synced yet.
-    TPngMoves moves;
-    moves.Temps().resize(pages.size());
-    {
-        TPngEncoder encoder(pages.size(), dpi, head);
-        TRenderOptions opt;
-        opt.Scale = dpi / 96.0;
-        opt.PaintPaper = true;
-        for (const TPngPage& p : pages) {
-            if (encoder.Failed()) break;
-            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.Width, p.Height);
-            cairo_t* cr = cairo_create(surface);
-            RenderPage(cr, report.Page(p.Index), opt);
-            const cairo_status_t status = cairo_status(cr);
-            cairo_destroy(cr);
-            if (status != CAIRO_STATUS_SUCCESS) {
-                cairo_surface_destroy(surface);
-                throw EReportError("Cannot write " + Quoted(p.Path) + ": " + cairo_status_to_string(status));
-            }
-            encoder.Add(p, surface, moves.Temps()[p.Index]);
-        }
-        encoder.Finish();
+// ---------------------------------------------------------------- streams
+
+struct TPdfStream::TImpl {
+    TExportFile File;
+    TPdfPages Pdf;
+    TImpl(const std::string& path, TPdfPaper paper) : File(path), Pdf(File, paper) {}
+    TImpl(int fd, const std::string& name) : File(fd, name), Pdf(File, TPdfPaper::AsDesigned) {}
+};
+TPdfStream::TPdfStream(const std::string& path, TPdfPaper paper) : F(std::make_unique<TImpl>(path, paper)) {}
+TPdfStream::TPdfStream(int fd, const std::string& name) : F(std::make_unique<TImpl>(fd, name)) {}
+TPdfStream::~TPdfStream() = default;
+void TPdfStream::Page(const TfrxReportPage& page) {
+    CheckPaper(page, F->Pdf.Count());
+    F->Pdf.Add(page);
+}
+void TPdfStream::Finish() {
+    if (F->Pdf.Count() == 0) F->File.Fail("the report has no pages.");
+    F->Pdf.Finish();
+}
+
+struct TPngStream::TImpl : TPngExport {
+    using TPngExport::TPngExport;
+};
+TPngStream::TPngStream(const std::string& dir, double dpi, const std::string& prefix)
+    : F(std::make_unique<TImpl>(dir, dpi, prefix)) {
+    F->Open();
+}
+TPngStream::~TPngStream() = default;
+void TPngStream::Page(const TfrxReportPage& page) { F->Add(page); }
+std::vector<std::string> TPngStream::Finish() { return F->Finish(); }
+
+struct TJsonStream::TImpl {
+    TExportFile File;
+    TReportJsonWriter Json;
+    std::size_t Pages = 0;
+    template <class... A>
+    explicit TImpl(A&&... a) : File(std::forward<A>(a)...), Json([this](const char* data, std::size_t size) { Write(data, size); }) {}
+    void Write(const char* data, std::size_t size) {
+        if (!File.Writer().Write(reinterpret_cast<const unsigned char*>(data), size)) File.Fail("");
     }
-
-    // One sync for all of them, then they move in and the files of an
-    // earlier, longer export move out.
-    const int dirFd = dirfd(folder.get());
-    if (syncfs(dirFd) != 0) ThrowErrno(folderWhat, errno);
-    for (std::size_t i = 0; i < pages.size(); ++i)
-        moves.MoveIn(i, pages[i].Path, pages[i].OldMode >= 0, Quoted(pages[i].Path));
-    std::vector<std::string> earlier;
-    for (const auto& [name, file] : old)
-        if (!file.IsDir) earlier.push_back(name);
-    std::sort(earlier.begin(), earlier.end());
-    for (const std::string& name : earlier) moves.MoveAside(head + name, Quoted(head + name));
-    SyncFolder(dirFd);
-    moves.Commit();
-
-    std::vector<std::string> written;
-    written.reserve(pages.size());
-    for (const TPngPage& p : pages) written.push_back(p.Path);
-    return written;
+};
+TJsonStream::TJsonStream(const std::string& path) : F(std::make_unique<TImpl>(path)) {}
+TJsonStream::TJsonStream(int fd, const std::string& name) : F(std::make_unique<TImpl>(fd, name, true)) {}
+TJsonStream::~TJsonStream() = default;
+void TJsonStream::Page(const TfrxReportPage& page) {
+    F->Json.Page(page);
+    ++F->Pages;
+}
+void TJsonStream::Finish() {
+    if (F->Pages == 0) F->File.Fail("the report has no pages.");
+    F->Json.Finish();
+    F->Write("\n", 1);
+    F->File.Commit();
 }
 
 } // namespace qm

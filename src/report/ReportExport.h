@@ -13,14 +13,18 @@
 //   ("/dev/full": "No space left on device"); a terminal is refused;
 // - a replaced file keeps its permission bits (mode & 0777), never a
 //   set-user-ID, set-group-ID or sticky bit; a new file gets the umask's mode.
+// - a device, a FIFO or an open file gets the export whole once it is
+//   complete: until then it waits in a file of its own in the temporary
+//   folder ($TMPDIR, else /tmp), so a failed export writes nothing there.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
-namespace qm {
+#include "report/ReportModel.h"
 
-class TfrxReport;
+namespace qm {
 
 // One PDF, each page at its own paper size (a 9 mm tape label of length L is
 // an L x 9 mm landscape page).
@@ -50,7 +54,9 @@ void SaveReport(const TfrxReport& report, const std::string& path);
 
 // One PNG per page, "<dir>/<prefix>0001.png", ... at the given resolution:
 // the paper's size at dpi rounded to whole pixels (40 x 9 mm at 300 dpi is
-// 472 x 106), white paper. The folder must exist.
+// 472 x 106), white paper. The folder must exist. A page too large to draw
+// at once is drawn and written in bands of rows, so that memory stays
+// bounded whatever the pages' size (up to 1,000,000 pixels a side).
 // Afterwards the folder holds exactly this report's <prefix>NNNN.png files:
 // those of an earlier, longer export are removed, other files are left
 // alone. A failure leaves none of this export's files and the earlier ones
@@ -61,5 +67,54 @@ std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& 
 // The files of earlier exports in dir (<prefix> followed by four or more
 // digits and ".png"), which an export there replaces or removes; sorted.
 std::vector<std::string> PngExportsIn(const std::string& dir, const std::string& prefix = "label-");
+
+// The same exports written page by page as a streamed report hands its
+// pages over (TfrxReport::StreamPages): each page is drawn into the output
+// as it comes and let go, so a job of any length holds one page at a time.
+// Finish completes the export as the functions above write it (and refuses
+// one without pages); destroyed before Finish, because the job failed or
+// was refused, an export leaves nothing behind: the target as it was, none
+// of its own files.
+class TPdfStream : public TPageSink {
+public:
+    explicit TPdfStream(const std::string& path, TPdfPaper paper = TPdfPaper::AsDesigned);
+    // To an open descriptor, which stays open (as ExportPdfToFd).
+    TPdfStream(int fd, const std::string& name);
+    ~TPdfStream();
+    void Page(const TfrxReportPage& page) override;
+    void Finish();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> F;
+};
+
+// ExportPng's files; the folder is opened, and must exist, at construction.
+class TPngStream : public TPageSink {
+public:
+    explicit TPngStream(const std::string& dir, double dpi = 300, const std::string& prefix = "label-");
+    ~TPngStream();
+    void Page(const TfrxReportPage& page) override;
+    std::vector<std::string> Finish();   // the files written
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> F;
+};
+
+// SaveReport's JSON document and line break.
+class TJsonStream : public TPageSink {
+public:
+    explicit TJsonStream(const std::string& path);
+    // To an open descriptor, which stays open; a terminal too (stdout).
+    TJsonStream(int fd, const std::string& name);
+    ~TJsonStream();
+    void Page(const TfrxReportPage& page) override;
+    void Finish();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> F;
+};
 
 } // namespace qm

@@ -105,9 +105,9 @@ void TfrxReport::Swap(TfrxReport& other) {
 }
 
 void TfrxReport::CheckRoomFor(std::size_t n) const {
-    if (n > kMaxPages || FPages.size() > kMaxPages - n)
+    if (n > kMaxPages || PageCount() > kMaxPages - n)
         throw EReportError("A report holds at most " + std::to_string(kMaxPages) + " pages; it has " +
-                           std::to_string(FPages.size()) + " and " + std::to_string(n) +
+                           std::to_string(PageCount()) + " and " + std::to_string(n) +
                            " more were asked for.");
 }
 
@@ -136,15 +136,18 @@ void TfrxReport::AppendPages(TfrxReport& other) {
 
 void TfrxReport::FlushPages() {
     if (!FSink) return;
-    while (FHanded < FPages.size()) {
-        TfrxReportPage& page = *FPages[FHanded];
-        FSink->Page(page);
-        ++FHanded;
-        page.FMemos.clear();
-        page.FMemos.shrink_to_fit();
-        page.FCodes.clear();
-        page.FCodes.shrink_to_fit();
+    // Each page is freed once handed over; should the sink throw, the pages
+    // it has taken are gone and the rest stay.
+    std::size_t handed = 0;
+    try {
+        for (; handed < FPages.size(); ++handed) FSink->Page(*FPages[handed]);
+    } catch (...) {
+        FPages.erase(FPages.begin(), FPages.begin() + static_cast<std::ptrdiff_t>(handed));
+        FHanded += handed;
+        throw;
     }
+    FPages.clear();
+    FHanded += handed;
 }
 
 void TfrxReport::ShowReport(bool /*ClearLastReport*/) {

@@ -240,9 +240,13 @@ public:
     // streamed report hands them on at once. (Jobs gathered into one report.)
     void AppendPages(TfrxReport& other);
 
-    std::size_t PageCount() const { return FPages.size(); }
-    TfrxReportPage& Page(std::size_t i) { return *FPages.at(i); }
-    const TfrxReportPage& Page(std::size_t i) const { return *FPages.at(i); }
+    // Every page made, also those a streamed report has handed over.
+    std::size_t PageCount() const { return FHanded + FPages.size(); }
+    // A page the report still holds; throws std::out_of_range for one that
+    // was handed to a sink (or past the last).
+    TfrxReportPage& Page(std::size_t i) { return *FPages.at(Held(i)); }
+    const TfrxReportPage& Page(std::size_t i) const { return *FPages.at(Held(i)); }
+    // The pages the report holds: all of them, unless it is streamed.
     const std::vector<std::unique_ptr<TfrxReportPage>>& Pages() const { return FPages; }
 
     // Prepares the report and shows the preview (modal) through the UI seam;
@@ -255,9 +259,9 @@ public:
 
     // Streams the report: from now on every page is handed to the sink once
     // it is complete, that is when the next page is made or at FlushPages,
-    // and its cells are released then; the page keeps its paper and margins,
-    // so the report still counts and sizes it. For a job too long to keep
-    // whole whose pages go straight to one output (quillmark-batch --json).
+    // and is freed then, cells and all; the report still counts it. So a job
+    // holds one page at a time however long it is, its pages going straight
+    // to one output (quillmark-batch).
     void StreamPages(TPageSink* sink) { FSink = sink; }
     // Hands the pages that are not yet handed over to the sink (at the end
     // of the job). Whatever the sink throws goes through to the caller.
@@ -266,9 +270,11 @@ public:
 private:
     friend class TfrxReportPage;
     std::uint32_t TakeNumber(const std::string& base);
-    std::vector<std::unique_ptr<TfrxReportPage>> FPages;
+    // Index i into FPages (past its end for a page already handed over).
+    std::size_t Held(std::size_t i) const { return i >= FHanded ? i - FHanded : FPages.size(); }
+    std::vector<std::unique_ptr<TfrxReportPage>> FPages;   // those not handed over
     TPageSink* FSink = nullptr;
-    std::size_t FHanded = 0;   // pages already handed to the sink
+    std::size_t FHanded = 0;   // pages already handed to the sink (and freed)
     // Base -> the number last given. No number is given back before Clear,
     // so the next one is always the lowest free one.
     std::map<std::string, std::uint32_t> FLastNumber;

@@ -2,6 +2,7 @@
 // export leaves behind, and targets that are links, pipes, open files or odd
 // modes (devices: tests/batch/ExportTargetTest.cpp).
 #include "report/Errors.h"
+#include "report/PageRender.h"
 #include "report/ReportExport.h"
 #include "report/ReportModel.h"
 #include "support/PdfInfo.h"
@@ -10,8 +11,11 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -65,6 +69,106 @@ TEST(ReportExport, PdfPagesHaveTheirOwnPaperSizes) {
     EXPECT_NEAR(chosen[1].W, Pt(40), 0.01);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"labels.pdf"});
     EXPECT_THROW(ExportPdfPages(r, {3}, path), EReportError);
+}
+
+// A PNG file's grey pixels, row by row (empty when it does not decode).
+struct TGray {
+    int Width = 0, Height = 0;
+    std::vector<unsigned char> Pixels;
+};
+TGray ReadPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_GRAY;
+    TGray g{static_cast<int>(image.width), static_cast<int>(image.height),
+            std::vector<unsigned char>(PNG_IMAGE_SIZE(image))};
+    if (!png_image_finish_read(&image, nullptr, g.Pixels.data(), 0, nullptr)) return {};
+    return g;
+}
+
+// The part of page from column x0 on, w pixels wide, drawn in one piece at
+// dpi, as grey (the luma the export writes).
+TGray DrawnPart(const TfrxReportPage& page, double dpi, int x0, int w, int h) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_translate(cr, -x0, 0);
+    TRenderOptions opt;
+    opt.Scale = dpi / 96.0;
+    RenderPage(cr, page, opt);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    TGray g{w, h, std::vector<unsigned char>(static_cast<std::size_t>(w) * h)};
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t p;
+            std::memcpy(&p, data + y * stride + 4 * x, 4);
+            g.Pixels[static_cast<std::size_t>(y) * w + x] = static_cast<unsigned char>(
+                (((p >> 16) & 0xff) * 77 + ((p >> 8) & 0xff) * 150 + (p & 0xff) * 29 + 128) >> 8);
+        }
+    cairo_surface_destroy(s);
+    return g;
+}
+
+// Columns x0 .. x0 + w of an image.
+TGray Columns(const TGray& g, int x0, int w) {
+    TGray part{w, g.Height, {}};
+    for (int y = 0; y < g.Height; ++y) {
+        const auto row = g.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * g.Width + x0;
+        part.Pixels.insert(part.Pixels.end(), row, row + w);
+    }
+    return part;
+}
+
+bool HasInk(const TGray& g) {
+    return std::any_of(g.Pixels.begin(), g.Pixels.end(), [](unsigned char v) { return v < 128; });
+}
+
+// Pages too large to draw at once are drawn in bands of rows, and where
+// wider than cairo draws (32,767 pixels), in tiles across each band; the
+// files decode to the very pixels of the page drawn in one piece.
+TEST(ReportExport, LargePngPagesDrawnInBandsDecodeToThePageAsDrawnWhole) {
+    TTempDir dir;
+    TfrxReport r;
+    // 300 x 300 mm at 300 dpi: 3543 x 3543 pixels, several bands; framed
+    // texts every 19 mm cross the bands' edges.
+    TfrxReportPage& square = r.NewPage();
+    square.PaperWidth = square.PaperHeight = 300;
+    for (int i = 0; i < 14; ++i) {
+        TfrxMemoView& m = square.AddMemo();
+        m.SetBounds(i * 3 * fr01cm, i * 19 * fr01cm, 200 * fr01cm, 17 * fr01cm);
+        m.Font.Size = 40;
+        m.Frame.AllSides = true;
+        m.VAlign = vaCenter;
+        m.Text = "BAND " + std::to_string(i) + " Wgjy";
+    }
+    // A 3,000 mm label, 35,433 pixels long: its text sits across the middle,
+    // where the two tiles of each band meet.
+    AddTapePage(r, 9, 3000, "CBG-KBTX OFSO 0001 (24) CBG-KBTX OFSO 0001 (24)");
+
+    const std::vector<std::string> files = ExportPng(r, dir.Str());
+    ASSERT_EQ(files.size(), 2u);
+
+    const TGray big = ReadPng(files[0]);
+    ASSERT_EQ(big.Width, 3543);
+    ASSERT_EQ(big.Height, 3543);
+    const TGray whole = DrawnPart(r.Page(0), 300, 0, 3543, 3543);
+    EXPECT_TRUE(HasInk(whole));
+    EXPECT_TRUE(big.Pixels == whole.Pixels) << "the bands differ from the page drawn whole";
+
+    const TGray wide = ReadPng(files[1]);
+    ASSERT_EQ(wide.Width, 35433);
+    ASSERT_EQ(wide.Height, 106);
+    for (int x0 : {0, 17000, 35433 - 1500}) {
+        SCOPED_TRACE(x0);
+        const TGray drawn = DrawnPart(r.Page(1), 300, x0, 1500, 106);
+        EXPECT_TRUE(Columns(wide, x0, 1500).Pixels == drawn.Pixels);
+        if (x0 == 17000) {
+            EXPECT_TRUE(HasInk(drawn));
+        }
+    }
 }
 
 TEST(ReportExport, PngHasOneFilePerPageAtTheResolution) {
@@ -404,7 +508,8 @@ TEST(ReportExport, PngFailureHalfWayLeavesTheFolderAsItWas) {
         rlim_t FileSizeLimit = 0;
     };
     const TCase cases[] = {
-        {"a page too large at 300 dpi", [](TfrxReport& r, const TTempDir&) { AddTapePage(r, 9, 3000, "LONG"); },
+        // (Pages are drawn in bands: a 5,000 mm label is no longer too large.)
+        {"a page too large at 300 dpi", [](TfrxReport& r, const TTempDir&) { AddTapePage(r, 9, 90000, "LONG"); },
          "Cannot write \"<dir>/label-0003.png\": the page is too large or too small at 300 dpi."},
         {"a name taken by a folder",
          [](TfrxReport& r, const TTempDir& d) {

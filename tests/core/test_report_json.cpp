@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 namespace qm {
@@ -118,13 +119,13 @@ TEST(ReportJson, StreamedPagesGiveTheSameDocument) {
     build(r);
     EXPECT_LT(streamed.size(), expected.size());   // written while the pages were made
     EXPECT_GT(pieces, 1u);
-    EXPECT_TRUE(r.Page(0).Memos().empty());          // handed over, cells let go
+    EXPECT_THROW(r.Page(0), std::out_of_range);      // handed over and freed
     EXPECT_EQ(r.Page(2999).Memos().size(), 1u);      // the last one is still being made
     r.FlushPages();
     writer.Finish();
     EXPECT_EQ(streamed, expected);
-    EXPECT_EQ(r.PageCount(), 3000u);
-    EXPECT_EQ(r.Page(2999).PaperWidth, 210);
+    EXPECT_EQ(r.PageCount(), 3000u);                 // still counted
+    EXPECT_TRUE(r.Pages().empty());                  // none held
     // Pages that went out cannot be taken back.
     EXPECT_THROW(r.Clear(), EReportError);
 

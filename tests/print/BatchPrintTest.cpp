@@ -2,6 +2,8 @@
 // same labels it writes with --pdf reach the P-touch queue at their lengths.
 #include "PrintRig.h"
 
+#include <algorithm>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -88,6 +90,33 @@ TEST(BatchPrint, LoadsCupsOnlyToPrint) {
         EXPECT_EQ(out.find("file=libcups.so.2 [0];  dynamically loaded") != std::string::npos, c.Loaded);
         EXPECT_EQ(out.find("file=libcups.so.2 [0];  needed by"), std::string::npos);
     }
+}
+
+// The pages go into the job's spool file as they are made, and the job is
+// sent only once the last one is sound: a run refused at its fourth label
+// (over 5,000 mm) sends no job and prints no job id.
+TEST(BatchPrint, ARunRefusedHalfWaySendsNoJob) {
+    TUseServer server(RigSocket());
+    // The ids of the jobs the server knows (a finished one may be forgotten
+    // meanwhile, none that was there comes back).
+    auto jobIds = [] {
+        std::set<int> ids;
+        cups_job_t* jobs = nullptr;
+        const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+        for (int i = 0; i < n; ++i) ids.insert(jobs[i].id);
+        cupsFreeJobs(n, jobs);
+        EXPECT_GE(n, 0) << cupsLastErrorString();
+        return ids;
+    };
+    const std::set<int> before = jobIds();
+    int status = -1;
+    const std::string out = RunCommand("{ printf 'A\\nB\\nC\\n'; head -c 4000 /dev/zero | tr '\\0' W; echo; } | " +
+                                           std::string(QM_BATCH_EXE) + " simple --print --printer qm-ptouch 2>&1",
+                                       &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_NE(out.find("a label can be at most 5000 mm long"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "the message alone, no job id: " << out;
+    for (int id : jobIds()) EXPECT_TRUE(before.count(id)) << "job " << id << " was sent";
 }
 
 TEST(BatchPrint, AStoppedQueueIsAFailureWithTheMessage) {

@@ -36,7 +36,7 @@ std::vector<std::string> ReadTexts(int fd, const std::string& name) {
     std::size_t lineNo = 1;
     auto tooLong = [&] { return Exception(TextTooLong("Line " + std::to_string(lineNo) + " of " + name)); };
     const TLineSplitter::TOnLine endLine = [&](std::string& line) {
-        if (line.size() > kMaxTextBytes) throw tooLong();
+        if (!TextFits(line)) throw tooLong();
         if (!line.empty()) {
             if (texts.size() >= TfrxReport::kMaxPages) throw EReportError(TooManyLabels());
             texts.push_back(std::move(line));

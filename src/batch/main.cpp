@@ -280,6 +280,7 @@ TCommand Parse(int argc, char** argv) {
             cmd.Request.Args.push_back({true, a.substr(0, eq), a.substr(eq + 1)});
         } else {
             CheckText(a, "give each line as a TEXT of its own");
+            if (!TextFits(a)) throw Exception(TextTooLong("The TEXT " + std::to_string(cmd.Request.Texts.size() + 1)));
             cmd.Request.Texts.push_back(a);
             cmd.Request.Args.push_back({false, "", a});
         }

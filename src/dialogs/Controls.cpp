@@ -1,5 +1,8 @@
 #include "dialogs/Controls.h"
 
+#include "report/ReportModel.h"
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -23,12 +26,27 @@ void InsertUpper(GtkEditable* editable, const gchar* text, gint length, gint* po
     g_free(upper);
 }
 
+// Where the first line of a text ends: at CR, LF, U+2028 (line separator)
+// or U+2029 (paragraph separator), or at its end.
+std::size_t FirstLineEnd(std::string_view text) {
+    const std::size_t crlf = text.find_first_of("\r\n");
+    const std::size_t ls = text.find("\xe2\x80\xa8"), ps = text.find("\xe2\x80\xa9");
+    return std::min({crlf, ls, ps, text.size()});
+}
+
 // insert-text handler that keeps the inserted text up to its first line
-// break, re-emitting the shorter text with itself blocked.
+// break, and within what a label's text may hold with what the edit holds
+// already, re-emitting the shorter text with itself blocked.
 void InsertFirstLine(GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer data) {
     const std::size_t size = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
-    const std::size_t cut = std::string_view(text, size).find_first_of("\r\n");
-    if (cut == std::string_view::npos)
+    std::size_t cut = FirstLineEnd(std::string_view(text, size));
+    const std::size_t held = GTK_IS_ENTRY(editable) ? gtk_entry_buffer_get_bytes(gtk_entry_get_buffer(GTK_ENTRY(editable))) : 0;
+    const std::size_t room = held < kMaxTextBytes ? kMaxTextBytes - held : 0;
+    if (cut > room) {
+        cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    }
+    if (cut == size)
         return;
     g_signal_handlers_block_by_func(editable, reinterpret_cast<gpointer>(InsertFirstLine), data);
     if (cut > 0)

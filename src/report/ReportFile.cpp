@@ -476,6 +476,7 @@ private:
         case ckHeight: return Number(v, m.Height);
         case ckText:
             if (v.Kind != TValue::String) return WrongType();
+            if (!TextFits(*v.S)) return Fail(TextTooLong(CellPrefix() + "the text") + ".");
             m.Text = std::move(*v.S);
             return true;
         case ckFontSize: return Number(v, FFontSize);

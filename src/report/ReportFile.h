@@ -4,6 +4,8 @@
 // stored, nothing measured or fitted again.
 #pragma once
 
+#include "report/ReportModel.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,8 +24,11 @@ struct TReportFileLimits {
     static constexpr std::uintmax_t kMaxBytes = std::uintmax_t(256) << 20;
     static constexpr std::size_t kMaxCellsPerPage = 10000;
     // A text, a number, or the blanks between two of them: the parser holds
-    // each whole while it reads it.
-    static constexpr std::size_t kMaxToken = std::size_t(64) << 10;
+    // each whole while it reads it. A cell's text holds at most
+    // kMaxTextBytes, measured on the text: written out, each of its bytes
+    // takes up to six ("\u001f"), and the quotes, the colon and a few blanks
+    // come with it.
+    static constexpr std::size_t kMaxToken = 6 * kMaxTextBytes + 64;
     // The largest page a PDF can have (200 inches).
     static constexpr double kMaxPaperMm = 5080;
     static constexpr double kMaxFontPt = 1000;

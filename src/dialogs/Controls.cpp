@@ -1,7 +1,5 @@
 #include "dialogs/Controls.h"
 
-#include "report/ReportModel.h"
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -35,17 +33,11 @@ std::size_t FirstLineEnd(std::string_view text) {
 }
 
 // insert-text handler that keeps the inserted text up to its first line
-// break, and within what a label's text may hold with what the edit holds
-// already, re-emitting the shorter text with itself blocked.
+// break, re-emitting the shorter text with itself blocked. (An edit holds no
+// more than a label's text may: GTK keeps an entry's text under 64 KiB.)
 void InsertFirstLine(GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer data) {
     const std::size_t size = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
-    std::size_t cut = FirstLineEnd(std::string_view(text, size));
-    const std::size_t held = GTK_IS_ENTRY(editable) ? gtk_entry_buffer_get_bytes(gtk_entry_get_buffer(GTK_ENTRY(editable))) : 0;
-    const std::size_t room = held < kMaxTextBytes ? kMaxTextBytes - held : 0;
-    if (cut > room) {
-        cut = room;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    }
+    const std::size_t cut = FirstLineEnd(std::string_view(text, size));
     if (cut == size)
         return;
     g_signal_handlers_block_by_func(editable, reinterpret_cast<gpointer>(InsertFirstLine), data);

@@ -173,6 +173,10 @@ TEST(CsvJob, ARefusedRowStopsTheJobBeforeAnythingIsWritten) {
          "quillmark-batch: row 2: \"2x\" is an invalid integer\n"},
         {"a line break in a field", "StacA\nA\n\"A\nB\"\n", {"3m-drawer", "StacB=B", "RemStac=C", "Distance=1"},
          "quillmark-batch: row 2: The value of StacA holds a line break; a field takes one line\n"},
+        {"U+2028 in a field", "StacA\nA\nA\xe2\x80\xa8" "B\n", {"3m-drawer", "StacB=B", "RemStac=C", "Distance=1"},
+         "quillmark-batch: row 2: The value of StacA holds a line break; a field takes one line\n"},
+        {"U+2029 in a field", "StacA\nA\nA\xe2\x80\xa9\n", {"3m-drawer", "StacB=B", "RemStac=C", "Distance=1"},
+         "quillmark-batch: row 2: The value of StacA holds a line break; a field takes one line\n"},
         {"a line break in a text", "Text\nA\n\"A\r\nB\"\n", {"simple"},
          "quillmark-batch: row 2: the text \"A\\r\\nB\" holds a line break; give each line a row of its own\n"},
     };

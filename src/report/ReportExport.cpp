@@ -140,7 +140,29 @@ struct TTarget {
     mode_t Mode = 0;        // kReplace: the old file's mode
     int Fd = -1;            // kDescriptor: this process's descriptor the name stands for
     bool Truncate = false;  // kInPlace: a regular file reached through /proc
+    uid_t Uid = 0;          // kReplace: the old file's owner and group
+    gid_t Gid = 0;
 };
+
+// A file is replaced only where the user may write it: one that is not
+// theirs to write (read-only, another user's) is refused with the system's
+// reason, as cp or the shell's > refuse it, though the folder would let a
+// new file take its name.
+void CheckMayWrite(const std::string& path, const std::string& what) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) ThrowErrno(what, errno);
+    ::close(fd);
+}
+
+// The new file of a replaced one keeps its owner and group where this
+// process may give them (root may: another user's file stays theirs); a
+// user who may not, owns the new file, as with any file they write.
+void KeepOwner(int fd, uid_t uid, gid_t gid) {
+    if (uid == geteuid() && gid == getegid()) return;
+    if (fchown(fd, uid, gid) != 0 && fchown(fd, static_cast<uid_t>(-1), gid) != 0) {
+        // Neither: the new file stays this user's.
+    }
+}
 
 TTarget ResolveTarget(const std::string& target) {
     const std::string what = Quoted(target);
@@ -153,7 +175,10 @@ TTarget ResolveTarget(const std::string& target) {
             ThrowErrno(what, errno);
         }
         if (S_ISDIR(st.st_mode)) ThrowErrno(what, EISDIR);
-        if (S_ISREG(st.st_mode)) return {TTarget::kReplace, p, st.st_mode};
+        if (S_ISREG(st.st_mode)) {
+            CheckMayWrite(p, what);
+            return {TTarget::kReplace, p, st.st_mode, -1, false, st.st_uid, st.st_gid};
+        }
         if (!S_ISLNK(st.st_mode)) return {TTarget::kInPlace, p};
         if (hops == 40) ThrowErrno(what, ELOOP);
 
@@ -211,6 +236,8 @@ public:
         case TTarget::kReplace:
             FReplace = t.Kind == TTarget::kReplace;
             FMode = t.Mode;
+            FUid = t.Uid;
+            FGid = t.Gid;
             FFd = CreateTemp(FolderOf(FPath), BaseOf(FPath), FTemp, FWhat);
             break;
         case TTarget::kInPlace:
@@ -257,6 +284,7 @@ public:
         }
         // Only the permission bits carry over: a set-user-ID, set-group-ID or
         // sticky bit of the old file would be a surprise on a new one.
+        if (FReplace) KeepOwner(FFd, FUid, FGid);
         if ((FReplace && fchmod(FFd, FMode & 0777) != 0) || fsync(FFd) != 0) ThrowErrno(FWhat, errno);
         Close();
         if (replace) {
@@ -298,6 +326,8 @@ private:
     std::string FPath;   // the file written in the end
     std::string FTemp;   // the partial file, until it is renamed onto FPath
     mode_t FMode = 0;
+    uid_t FUid = 0;
+    gid_t FGid = 0;
     bool FReplace = false;
     int FFd = -1;
     bool FOwnFd = true;
@@ -432,6 +462,8 @@ struct TPngPage {
     std::string Name, Path;
     int Width, Height;
     int OldMode = -1;
+    uid_t OldUid = 0;   // where OldMode is set: the old file's owner and group
+    gid_t OldGid = 0;
 };
 
 // Compresses drawn pages into new files on worker threads: compression
@@ -510,6 +542,7 @@ private:
             return e.what();
         }
         int err = 0;
+        if (page.OldMode >= 0) KeepOwner(fd, page.OldUid, page.OldGid);
         if (page.OldMode >= 0 && fchmod(fd, static_cast<mode_t>(page.OldMode)) != 0) err = errno;
         if (!err) WriteAll(fd, out.data(), out.size(), err);
         if (::close(fd) != 0 && !err) err = errno;
@@ -559,15 +592,32 @@ private:
 
 // ---------------------------------------------------------------- PNG folder
 
+// A page's file name: the prefix, the page's number of at least four digits
+// (leading zeros up to four), ".png".
+std::string PngPageName(const std::string& prefix, std::size_t page) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%04zu", page);
+    return prefix + number + ".png";
+}
+
+// Only names that an export writes: the prefix, then exactly the digits it
+// writes for a page number of 1 to the most pages a report holds, ".png";
+// "label-0000.png", "label-00001.png" or a number past any report's pages
+// are someone else's files.
 bool IsPngExportName(const std::string& name, const std::string& prefix) {
     constexpr std::size_t kExt = 4;   // ".png"
-    return name.size() >= prefix.size() + 4 + kExt && name.starts_with(prefix) && name.ends_with(".png") &&
-           IsDigits(name, prefix.size(), name.size() - kExt);
+    if (name.size() < prefix.size() + 4 + kExt || name.size() > prefix.size() + 9 + kExt || !name.starts_with(prefix) ||
+        !name.ends_with(".png") || !IsDigits(name, prefix.size(), name.size() - kExt))
+        return false;
+    const std::size_t page = std::stoul(name.substr(prefix.size(), name.size() - kExt - prefix.size()));
+    return page >= 1 && page <= TfrxReport::kMaxPages && name == PngPageName(prefix, page);
 }
 
 struct TOldFile {
     bool IsDir = false;
     mode_t Mode = 0;
+    uid_t Uid = 0;
+    gid_t Gid = 0;
 };
 
 struct TDirCloser {
@@ -583,7 +633,7 @@ std::unordered_map<std::string, TOldFile> ScanPngExports(DIR* d, const std::stri
         if (!IsPngExportName(name, prefix)) continue;
         struct stat st;
         if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;   // gone meanwhile
-        found[name] = {S_ISDIR(st.st_mode), st.st_mode};
+        found[name] = {S_ISDIR(st.st_mode), st.st_mode, st.st_uid, st.st_gid};
     }
     return found;
 }
@@ -748,9 +798,7 @@ std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& 
     for (std::size_t i = 0; i < report.PageCount(); ++i) {
         const TfrxReportPage& page = report.Page(i);
         CheckPaper(page, i);
-        char number[32];
-        std::snprintf(number, sizeof number, "%04zu", i + 1);
-        const std::string name = prefix + number + ".png";
+        const std::string name = PngPageName(prefix, i + 1);
         const double w = std::round(page.PaperWidth / 25.4 * dpi);
         const double h = std::round(page.PaperHeight / 25.4 * dpi);
         if (w < 1 || h < 1 || w > 32767 || h > 32767)
@@ -767,7 +815,10 @@ std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& 
         const auto it = old.find(p.Name);
         if (it == old.end()) continue;
         if (it->second.IsDir) ThrowErrno(Quoted(p.Path), EISDIR);
+        if (S_ISREG(it->second.Mode)) CheckMayWrite(p.Path, Quoted(p.Path));
         p.OldMode = static_cast<int>(it->second.Mode & 0777);
+        p.OldUid = it->second.Uid;
+        p.OldGid = it->second.Gid;
         old.erase(it);
     }
 

@@ -12,7 +12,10 @@
 //   /dev/fd/N) is written in place, and its write errors are reported
 //   ("/dev/full": "No space left on device"); a terminal is refused;
 // - a replaced file keeps its permission bits (mode & 0777), never a
-//   set-user-ID, set-group-ID or sticky bit; a new file gets the umask's mode.
+//   set-user-ID, set-group-ID or sticky bit; a new file gets the umask's mode;
+// - a file the user may not write is refused with the system's reason
+//   ("Permission denied"), as cp or the shell's > refuse it; a replaced file
+//   keeps its owner and group where the user may give them (root may).
 #pragma once
 
 #include <string>
@@ -52,14 +55,15 @@ void SaveReport(const TfrxReport& report, const std::string& path);
 // the paper's size at dpi rounded to whole pixels (40 x 9 mm at 300 dpi is
 // 472 x 106), white paper. The folder must exist.
 // Afterwards the folder holds exactly this report's <prefix>NNNN.png files:
-// those of an earlier, longer export are removed, other files are left
-// alone. A failure leaves none of this export's files and the earlier ones
+// those of an earlier, longer export are removed (only names an export
+// writes: see PngExportsIn), other files are left alone. A failure leaves none of this export's files and the earlier ones
 // as they were. Returns the files written.
 std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& dir,
                                    double dpi = 300, const std::string& prefix = "label-");
 
-// The files of earlier exports in dir (<prefix> followed by four or more
-// digits and ".png"), which an export there replaces or removes; sorted.
+// The files of earlier exports in dir (<prefix>, a page number of 1 or more
+// as an export writes it: four digits with leading zeros, or more without
+// any, and ".png"), which an export there replaces or removes; sorted.
 std::vector<std::string> PngExportsIn(const std::string& dir, const std::string& prefix = "label-");
 
 } // namespace qm

@@ -77,6 +77,12 @@ bool RunSimple(const TBatchRequest& req, TfrxReport& report) {
     if (!req.Fields.empty())
         throw Exception("simple takes no fields (\"" + req.Fields.front().first +
                         "=...\"); put texts that contain '=' after --");
+    // Each TEXT is a label's text (for the kind report it is a file name,
+    // which may hold anything a file name may).
+    for (std::size_t i = 0; i < req.Texts.size(); ++i) {
+        CheckText(req.Texts[i], "give each line as a TEXT of its own");
+        if (!TextFits(req.Texts[i])) throw Exception(TextTooLong("The TEXT " + std::to_string(i + 1)));
+    }
     const int size = SizeIndex(req.Size);
     const std::vector<std::string> texts = req.Rows            ? CsvTexts(req)
                                            : req.Texts.empty() ? ReadTexts(STDIN_FILENO, "stdin")

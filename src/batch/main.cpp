@@ -3,8 +3,10 @@
 // files, JSON on stdout or a printer. With --csv a job runs for each row of
 // a CSV file, all rows' labels in the one report.
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -279,8 +281,6 @@ TCommand Parse(int argc, char** argv) {
             cmd.Request.Fields.emplace_back(a.substr(0, eq), a.substr(eq + 1));
             cmd.Request.Args.push_back({true, a.substr(0, eq), a.substr(eq + 1)});
         } else {
-            CheckText(a, "give each line as a TEXT of its own");
-            if (!TextFits(a)) throw Exception(TextTooLong("The TEXT " + std::to_string(cmd.Request.Texts.size() + 1)));
             cmd.Request.Texts.push_back(a);
             cmd.Request.Args.push_back({false, "", a});
         }
@@ -298,8 +298,13 @@ const TBatchKind& FindKind(const std::string& name) {
     throw EUsage("unknown kind " + Quoted(name) + "; kinds: " + KindNames());
 }
 
+// The refusal of output that stdout did not take, with the system's reason.
+[[noreturn]] void StdoutFailed(const char* what) {
+    throw Exception(std::string("could not write ") + what + " to stdout: " + std::strerror(errno));
+}
+
 void WriteStdout(const char* data, std::size_t size) {
-    if (std::fwrite(data, 1, size, stdout) != size) throw Exception("could not write the JSON to stdout");
+    if (std::fwrite(data, 1, size, stdout) != size) StdoutFailed("the JSON");
 }
 
 // The JSON goes out page by page while the job makes its pages, so that a
@@ -307,9 +312,41 @@ void WriteStdout(const char* data, std::size_t size) {
 void FinishJson(TfrxReport& report, TReportJsonWriter& json) {
     report.FlushPages();
     json.Finish();
-    if (std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0)
-        throw Exception("could not write the JSON to stdout");
+    if (std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0) StdoutFailed("the JSON");
 }
+
+// The folder --png writes to, made where it is missing, with the folders
+// above it that are missing too; unless kept, those made are removed again
+// (each only while it is empty), so that a refused export leaves no folder.
+class TMadeFolders {
+public:
+    explicit TMadeFolders(const std::string& target) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        for (fs::path p = fs::path(target).lexically_normal(); !p.empty() && !fs::exists(fs::symlink_status(p, ec));
+             p = p.parent_path()) {
+            FMade.push_back(p);
+            if (p == p.parent_path()) break;
+        }
+        fs::create_directories(target, ec);
+        if (ec) {
+            Remove();
+            throw Exception("cannot create the folder " + Quoted(target) + ": " + ec.message());
+        }
+    }
+    ~TMadeFolders() { Remove(); }
+    TMadeFolders(const TMadeFolders&) = delete;
+    TMadeFolders& operator=(const TMadeFolders&) = delete;
+    void Keep() { FMade.clear(); }
+
+private:
+    void Remove() {
+        std::error_code ec;
+        for (const std::filesystem::path& p : FMade) std::filesystem::remove(p, ec);   // deepest first
+        FMade.clear();
+    }
+    std::vector<std::filesystem::path> FMade;
+};
 
 // The progress line ends before anything goes to stdout, which may be the
 // same terminal.
@@ -322,10 +359,9 @@ void Output(const TCommand& cmd, const TfrxReport& report, TProgressLine& progre
         else ExportPdfToFd(report, STDOUT_FILENO, "stdout");
         break;
     case TOutput::Png: {
-        std::error_code ec;
-        std::filesystem::create_directories(cmd.Target, ec);
-        if (ec) throw Exception("cannot create the folder \"" + cmd.Target + "\": " + ec.message());
+        TMadeFolders made(cmd.Target);
         ExportPng(report, cmd.Target);
+        made.Keep();
         break;
     }
     case TOutput::Print: {
@@ -334,7 +370,7 @@ void Output(const TCommand& cmd, const TfrxReport& report, TProgressLine& progre
         auto writeIds = [&progress](const std::vector<int>& ids) {
             progress.Stop();
             for (int id : ids) std::printf("%d\n", id);
-            if (std::fflush(stdout) != 0) throw Exception("could not write the job ids to stdout");
+            if (std::fflush(stdout) != 0) StdoutFailed("the job ids");
         };
         std::vector<int> ids;
         try {

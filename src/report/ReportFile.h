@@ -47,6 +47,8 @@ struct TReportFileLimits {
 // EReportError, 'Cannot open "<path>": <the first problem>', and report is
 // left as it was.
 void LoadReport(const std::string& path, TfrxReport& report);
+// The same, with name standing for the file in the message.
+void LoadReport(const std::string& path, const std::string& name, TfrxReport& report);
 
 // The same for a document already in memory, or one read from an open file
 // descriptor up to its end (a pipe: held to the same size while it is read);
@@ -56,8 +58,9 @@ void LoadReportStream(int fd, const std::string& name, TfrxReport& report);
 
 // A name for a file of the report without folder or extension: the first
 // line of the first label's text, as it can stand in a file name ("/" a
-// dash, control characters blanks, no leading dot, at most 100
-// characters and 200 bytes), or "labels" for a report without text.
+// dash, control characters blanks, no bidirectional controls or U+FEFF, no
+// leading dot, at most 100 characters and 200 bytes), or "labels" for a
+// report without text.
 std::string ReportFileStem(const TfrxReport& report);
 
 } // namespace qm

@@ -85,6 +85,8 @@ TEST(InputBounds, HugeEndlessOrBrokenInputIsRefusedInBoundedTimeAndMemory) {
         {"a carriage return in a TEXT", {"simple", "--json", "--", "A\rB"}, "", "", 1, "the text \"A\\rB\" holds a line break", {}},
         {"U+2028 in a TEXT", {"simple", "--json", "A" + kLineSep + "B"}, "", "", 1, "the text \"A\\u2028B\" holds a line break", {}},
         {"U+2029 in a TEXT", {"simple", "--json", "A" + kParaSep}, "", "", 1, "the text \"A\\u2029\" holds a line break", {}},
+        {"stdout that takes nothing", {"sh", "-c", "exec \"$0\" simple --json A >/dev/full", batch}, "", "", 1,
+         "quillmark-batch: could not write the JSON to stdout: No space left on device", {}},
         {"U+2028 in a field's value", {"atn-shelf", "--json", "NodeIP=1", "NodeID=AAA" + kLineSep + "BBB"}, "", "", 1,
          "quillmark-batch: The value of NodeID holds a line break; a field takes one line", {}},
         {"U+2029 in a field's value", {"atn-shelf", "--json", "NodeIP=1" + kParaSep, "NodeID=A"}, "", "", 1,
@@ -133,6 +135,9 @@ TEST(BatchOptions, MissingValuesAndControlCharactersAreReported) {
         {{"simple", "--\x1b]0;title\x07", "--json", "X"}, "unknown option \"--\\x1b]0;title\\x07\""},
         {{"\xc2\x9b" "2J\x9b" "2J\x7f", "--json"}, "unknown kind \"\\u009b2J\\x9b2J\\x7f\"; kinds: "},
         {{"tails", "Swapped=\x1b[2J\x1b[H", "--json"}, "Swapped takes true or false, not \"\\x1b[2J\\x1b[H\""},
+        // So are the controls that turn the reading direction, and U+FEFF.
+        {{"A\xe2\x80\xae" "B\xe2\x81\xa6" "C\xe2\x81\xa9" "D\xef\xbb\xbf", "--json"},
+         "unknown kind \"A\\u202eB\\u2066C\\u2069D\\ufeff\"; kinds: "},
     };
     for (const auto& c : cases) {
         std::string what;

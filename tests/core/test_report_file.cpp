@@ -489,6 +489,12 @@ TEST(ReportFile, FileNameComesFromTheFirstLabelsText) {
         {{Repeat("\xc3\x85", 100)}, Repeat("\xc3\x85", 100)},
         {{}, "labels"},
         {{" ", "."}, "labels"},
+        // No character that turns the reading direction: this would show
+        // as "..exe.pdf" read backwards, a name made to mislead.
+        {{"\xe2\x81\xa8.\xe2\x80\xae..fdp.exe"}, "fdp.exe"},
+        {{"A\xe2\x80\xaa" "B\xe2\x80\xab" "C\xe2\x80\xac" "D\xe2\x80\xad" "E\xe2\x80\xae" "F\xe2\x81\xa6" "G\xe2\x81\xa7"
+          "H\xe2\x81\xa9" "I\xef\xbb\xbf" "J"},
+         "ABCDEFGHIJ"},
     };
     for (const auto& [texts, stem] : cases) {
         TfrxReport r;

@@ -201,7 +201,8 @@ void PrintHelp() {
         "\n"
         "An argument NAME=VALUE whose NAME is an identifier sets the kind's field NAME;\n"
         "fields start from the dialog's start values. Other arguments are TEXTs, one\n"
-        "label line each: a TEXT holds no line break.\n"
+        "label line each: a TEXT holds no line break. A value, a TEXT, a line of stdin\n"
+        "and a CSV cell hold at most %zu KiB, as does each text of a saved report.\n"
         "Messages and confirmation questions go to stderr. On a terminal, a job that\n"
         "takes more than a second shows there how far it has come, on one line that\n"
         "is wiped at the end.\n"
@@ -228,7 +229,7 @@ void PrintHelp() {
         "     names an unknown field (the line is named), export or print failure)\n"
         "\n"
         "Kinds, each with its fields (Field=Value arguments, or columns with --csv):\n",
-        kMaxTextBytes / 1024, TfrxReport::kMaxPages);
+        kMaxTextBytes / 1024, kMaxTextBytes / 1024, TfrxReport::kMaxPages);
     for (const TBatchKind* k : SortedKinds())
         std::printf("\n%s:\n%s", k->Name.c_str(), KindHelp(k->Summary, k->FieldHelp).c_str());
 }

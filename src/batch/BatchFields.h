@@ -13,6 +13,7 @@
 #include "labels/Currency.h"
 #include "labels/SysUtils.h"
 #include "report/Errors.h"
+#include "report/ReportModel.h"
 #include "report/TextMeasure.h"
 
 namespace qm {
@@ -72,7 +73,8 @@ public:
     void BeginDialogEntries() { FDialogEntries = true; }
 
     // Applies Field=Value pairs in order. An unknown field is an error that
-    // lists the known ones; so is a value holding CR or LF.
+    // lists the known ones; so is a value holding a line break, or one
+    // longer than a label's text may be.
     void Apply(const std::vector<std::pair<std::string, std::string>>& fields) const { ApplyPart(fields, false); }
     void ApplyDialogEntries(const std::vector<std::pair<std::string, std::string>>& fields) const {
         ApplyPart(fields, true);
@@ -123,10 +125,13 @@ private:
         for (const auto& [name, value] : fields) {
             const Entry* e = Find(name);
             if (!e) throw Exception("Unknown field \"" + name + "\" for " + FKind + "; fields: " + Names());
-            // A dialog's edit holds one line; a value with a line break would
-            // print as two lines clipped in a one-line cell.
-            if (value.find_first_of("\r\n") != std::string::npos)
+            // A dialog's edit holds one line; a value with a line break (CR,
+            // LF, U+2028, U+2029) would print as two lines clipped in a
+            // one-line cell.
+            if (value.find_first_of("\r\n") != std::string::npos || value.find("\xe2\x80\xa8") != std::string::npos ||
+                value.find("\xe2\x80\xa9") != std::string::npos)
                 throw Exception("The value of " + name + " holds a line break; a field takes one line");
+            if (!TextFits(value)) throw Exception(TextTooLong("The value of " + name));
             if (e->DialogOnly == dialogOnly) e->Set(value);
         }
     }

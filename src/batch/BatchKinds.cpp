@@ -66,11 +66,6 @@ void CheckText(const std::string& text, const std::string& remedy) {
     if (breaks) throw Exception("the text " + Quoted(text) + " holds a line break; " + remedy);
 }
 
-std::string TextTooLong(const std::string& where) {
-    return where + " is longer than " + std::to_string(kMaxTextBytes / 1024) + " KiB (" +
-           std::to_string(kMaxTextBytes) + " bytes), the most a label's text may hold";
-}
-
 std::string TooManyLabels() {
     return "More than " + std::to_string(TfrxReport::kMaxPages) + " labels: a job holds at most " +
            std::to_string(TfrxReport::kMaxPages) + " pages";

@@ -89,11 +89,8 @@ void CheckText(const std::string& text, const std::string& remedy);
 // The refusal of a job with more labels than a report holds.
 std::string TooManyLabels();
 
-// A label's text, a line of stdin or a CSV cell, holds at most this many
-// bytes; a longer one is no label text but a mistake (a binary file,
-// /dev/zero), and is refused as soon as it is seen.
-inline constexpr std::size_t kMaxTextBytes = 64 * 1024;
-// The refusal of such a text; where names it ("Line 3 of stdin").
-std::string TextTooLong(const std::string& where);
+// A label's text, a line of stdin or a CSV cell, holds at most
+// kMaxTextBytes (ReportModel.h), and a longer one is refused with
+// TextTooLong as soon as it is seen.
 
 } // namespace qm

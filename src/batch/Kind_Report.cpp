@@ -6,6 +6,7 @@
 #include <string>
 
 #include "batch/BatchKinds.h"
+#include "batch/Printable.h"
 #include "report/Errors.h"
 #include "report/ReportFile.h"
 #include "report/ReportModel.h"
@@ -22,8 +23,11 @@ bool RunReport(const TBatchRequest& req, TfrxReport& report) {
         throw Exception(req.Texts.empty() ? "report needs the report file (or - for stdin)"
                                           : "report takes one report file, not \"" + req.Texts[1] + "\" as well");
     const std::string& file = req.Texts.front();
+    // The name as messages show it: a file name may hold line breaks and
+    // control characters, which are shown escaped.
+    const std::string quoted = Quoted(file), shown = quoted.substr(1, quoted.size() - 2);
     if (file == "-") LoadReportStream(STDIN_FILENO, file, report);
-    else LoadReport(file, report);
+    else LoadReport(file, shown, report);
     report.ShowReport(true);
     return true;
 }

@@ -39,7 +39,7 @@ std::size_t ReadTexts(int fd, const std::string& name, const std::function<void(
     std::size_t lineNo = 1;
     auto tooLong = [&] { return Exception(TextTooLong("Line " + std::to_string(lineNo) + " of " + name)); };
     const TLineSplitter::TOnLine endLine = [&](std::string& line) {
-        if (line.size() > kMaxTextBytes) throw tooLong();
+        if (!TextFits(line)) throw tooLong();
         if (!line.empty()) {
             if (texts >= TfrxReport::kMaxPages) throw EReportError(TooManyLabels());
             label(line);
@@ -99,6 +99,12 @@ bool RunSimple(const TBatchRequest& req, TfrxReport& report) {
     if (!req.Fields.empty())
         throw Exception("simple takes no fields (\"" + req.Fields.front().first +
                         "=...\"); put texts that contain '=' after --");
+    // Each TEXT is a label's text (for the kind report it is a file name,
+    // which may hold anything a file name may).
+    for (std::size_t i = 0; i < req.Texts.size(); ++i) {
+        CheckText(req.Texts[i], "give each line as a TEXT of its own");
+        if (!TextFits(req.Texts[i])) throw Exception(TextTooLong("The TEXT " + std::to_string(i + 1)));
+    }
     const int size = SizeIndex(req.Size);
     const int code = CodeIndex(req.Code);
     // The dialog's pages, made one text at a time as the texts come: the

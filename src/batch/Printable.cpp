@@ -14,6 +14,11 @@ void AppendHex(std::string& out, const char* format, unsigned value) {
     out += buf;
 }
 
+// Characters that turn the direction of the text after them (embeddings,
+// overrides, isolates) and the byte-order mark: shown, they would make a
+// message read other than it is.
+bool IsBidiControl(gunichar u) { return (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069) || u == 0xfeff; }
+
 std::string Escape(const std::string& s, bool quoted) {
     std::string out;
     out.reserve(s.size() + 2);
@@ -22,6 +27,7 @@ std::string Escape(const std::string& s, bool quoted) {
         if (c < 0x80) {
             ++i;
             if (c == '\n' && !quoted) out += '\n';
+            else if (c == '\r' && !quoted && i < s.size() && s[i] == '\n') continue;   // CR LF: one line break
             else if (c == '\n') out += "\\n";
             else if (c == '\r') out += "\\r";
             else if (c == '\t') out += "\\t";
@@ -37,7 +43,8 @@ std::string Escape(const std::string& s, bool quoted) {
             continue;
         }
         const std::size_t len = static_cast<std::size_t>(g_utf8_skip[c]);
-        if ((u >= 0x80 && u <= 0x9f) || (quoted && (u == 0x2028 || u == 0x2029))) AppendHex(out, "\\u%04x", u);
+        if ((u >= 0x80 && u <= 0x9f) || IsBidiControl(u) || (quoted && (u == 0x2028 || u == 0x2029)))
+            AppendHex(out, "\\u%04x", u);
         else out.append(s, i, len);
         i += len;
     }

@@ -7,9 +7,11 @@
 
 namespace qm {
 
-// A message made safe for a terminal: C0 and C1 control characters, DEL and
-// bytes that are not UTF-8 are escaped; line feeds stay, a message may have
-// several lines.
+// A message made safe for a terminal: C0 and C1 control characters, DEL,
+// the bidirectional controls (U+202A to U+202E, U+2066 to U+2069), U+FEFF
+// and bytes that are not UTF-8 are escaped; line feeds stay, and so does a
+// CR LF as one line feed: a message of the program's own may have several
+// lines. (What came from outside is Quoted.)
 std::string Printable(const std::string& message);
 
 // A name or value quoted for a message: "A\nB". Line breaks (LF, CR, U+2028,

@@ -3,8 +3,10 @@
 // files, JSON on stdout or a printer. With --csv a job runs for each row of
 // a CSV file, all rows' labels in the one report.
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -211,7 +213,8 @@ void PrintHelp() {
         "\n"
         "An argument NAME=VALUE whose NAME is an identifier sets the kind's field NAME;\n"
         "fields start from the dialog's start values. Other arguments are TEXTs, one\n"
-        "label line each: a TEXT holds no line break.\n"
+        "label line each: a TEXT holds no line break. A value, a TEXT, a line of stdin\n"
+        "and a CSV cell hold at most %zu KiB, as does each text of a saved report.\n"
         "Each label is drawn into the output as soon as it is made, so memory stays\n"
         "the same however long the job. Nothing reaches the output until the job's\n"
         "last label is sound: a job refused or failed half-way (a line too long, a\n"
@@ -245,7 +248,7 @@ void PrintHelp() {
         "     names an unknown field (the line is named), export or print failure)\n"
         "\n"
         "Kinds, each with its fields (Field=Value arguments, or columns with --csv):\n",
-        kMaxTextBytes / 1024, TfrxReport::kMaxPages);
+        kMaxTextBytes / 1024, kMaxTextBytes / 1024, TfrxReport::kMaxPages);
     for (const TBatchKind* k : SortedKinds())
         std::printf("\n%s:\n%s", k->Name.c_str(), KindHelp(k->Summary, k->FieldHelp).c_str());
 }
@@ -298,7 +301,6 @@ TCommand Parse(int argc, char** argv) {
             cmd.Request.Fields.emplace_back(a.substr(0, eq), a.substr(eq + 1));
             cmd.Request.Args.push_back({true, a.substr(0, eq), a.substr(eq + 1)});
         } else {
-            CheckText(a, "give each line as a TEXT of its own");
             cmd.Request.Texts.push_back(a);
             cmd.Request.Args.push_back({false, "", a});
         }
@@ -314,6 +316,11 @@ const TBatchKind& FindKind(const std::string& name) {
     for (const TBatchKind& k : BatchKinds())
         if (k.Name == name) return k;
     throw EUsage("unknown kind " + Quoted(name) + "; kinds: " + KindNames());
+}
+
+// The refusal of output that stdout did not take, with the system's reason.
+[[noreturn]] void StdoutFailed(const char* what) {
+    throw Exception(std::string("could not write ") + what + " to stdout: " + std::strerror(errno));
 }
 
 // Where the job's pages go. It is opened before the job runs, so that an
@@ -377,7 +384,7 @@ public:
         auto writeIds = [&progress](const std::vector<int>& ids) {
             progress.Stop();
             for (int id : ids) std::printf("%d\n", id);
-            if (std::fflush(stdout) != 0) throw Exception("could not write the job ids to stdout");
+            if (std::fflush(stdout) != 0) StdoutFailed("the job ids");
         };
         std::vector<int> ids;
         try {

@@ -1,5 +1,6 @@
 #include "dialogs/Controls.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -23,12 +24,21 @@ void InsertUpper(GtkEditable* editable, const gchar* text, gint length, gint* po
     g_free(upper);
 }
 
+// Where the first line of a text ends: at CR, LF, U+2028 (line separator)
+// or U+2029 (paragraph separator), or at its end.
+std::size_t FirstLineEnd(std::string_view text) {
+    const std::size_t crlf = text.find_first_of("\r\n");
+    const std::size_t ls = text.find("\xe2\x80\xa8"), ps = text.find("\xe2\x80\xa9");
+    return std::min({crlf, ls, ps, text.size()});
+}
+
 // insert-text handler that keeps the inserted text up to its first line
-// break, re-emitting the shorter text with itself blocked.
+// break, re-emitting the shorter text with itself blocked. (An edit holds no
+// more than a label's text may: GTK keeps an entry's text under 64 KiB.)
 void InsertFirstLine(GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer data) {
     const std::size_t size = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
-    const std::size_t cut = std::string_view(text, size).find_first_of("\r\n");
-    if (cut == std::string_view::npos)
+    const std::size_t cut = FirstLineEnd(std::string_view(text, size));
+    if (cut == size)
         return;
     g_signal_handlers_block_by_func(editable, reinterpret_cast<gpointer>(InsertFirstLine), data);
     if (cut > 0)

@@ -21,8 +21,9 @@ namespace qm {
 void MakeUpperCase(Gtk::Entry& entry);
 
 // A pasted or dropped text keeps its first line only: it is cut at the first
-// line break (CR or LF), as a value copied from a spreadsheet cell often ends
-// in one. The edit holds one line, and so does the label it prints.
+// line break (CR, LF, or the Unicode line or paragraph separator U+2028,
+// U+2029), as a value copied from a spreadsheet cell often ends in one. The
+// edit holds one line, and so does the label it prints.
 void MakeSingleLine(Gtk::Entry& entry);
 // MakeSingleLine for every edit below `root` (spin edits and the entries of
 // editable combo boxes included). The label dialogs apply it to all their

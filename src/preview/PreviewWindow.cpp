@@ -258,10 +258,18 @@ TPreviewWindow::TPreviewWindow(TfrxReport& report, Gtk::Window* parent)
     add(FRoot);
 
     FCanvas.VAdjustment()->signal_value_changed().connect(sigc::mem_fun(*this, &TPreviewWindow::OnScrolled));
-    // The horizontal bar only when the pages are wider than the view.
+    // The horizontal bar only when the pages are wider than the view. The
+    // range changes while GTK lays the window out (the canvas fits its zoom
+    // to its new size), and a box must not gain a child then: GTK would
+    // give the bar a size it never worked out. So the bar comes and goes
+    // once the layout is done.
     FCanvas.HAdjustment()->signal_changed().connect([this] {
-        auto h = FCanvas.HAdjustment();
-        FHScroll.set_visible(h->get_upper() - h->get_page_size() > 0.5);
+        if (FHScrollUpdate.connected()) return;
+        FHScrollUpdate = Glib::signal_idle().connect([this] {
+            auto h = FCanvas.HAdjustment();
+            FHScroll.set_visible(h->get_upper() - h->get_page_size() > 0.5);
+            return false;
+        });
     });
     FCanvas.signal_size_allocate().connect([this](Gtk::Allocation&) { ApplyFit(); }, true);
     FCanvas.signal_page_clicked().connect([this](std::size_t page) { SetCurrent(page, false); });
@@ -276,6 +284,7 @@ TPreviewWindow::TPreviewWindow(TfrxReport& report, Gtk::Window* parent)
 }
 
 TPreviewWindow::~TPreviewWindow() {
+    FHScrollUpdate.disconnect();
     if (FPrinterProbe) FPrinterProbe->Owner = nullptr;
     remove_mnemonic(GDK_KEY_z, FZoomMenu);
     remove_mnemonic(GDK_KEY_t, FOutlineButton);

@@ -204,6 +204,7 @@ private:
     Gtk::Box FViewColumn{Gtk::ORIENTATION_VERTICAL};
     TPreviewCanvas FCanvas;
     Gtk::Scrollbar FVScroll, FHScroll;
+    sigc::connection FHScrollUpdate;   // the horizontal bar shown or hidden once the layout is done
 };
 
 // Shows the preview modally over parent (may be null) and returns when the

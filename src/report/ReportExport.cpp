@@ -147,7 +147,29 @@ struct TTarget {
     mode_t Mode = 0;        // kReplace: the old file's mode
     int Fd = -1;            // kDescriptor: this process's descriptor the name stands for
     bool Truncate = false;  // kInPlace: a regular file reached through /proc
+    uid_t Uid = 0;          // kReplace: the old file's owner and group
+    gid_t Gid = 0;
 };
+
+// A file is replaced only where the user may write it: one that is not
+// theirs to write (read-only, another user's) is refused with the system's
+// reason, as cp or the shell's > refuse it, though the folder would let a
+// new file take its name.
+void CheckMayWrite(const std::string& path, const std::string& what) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) ThrowErrno(what, errno);
+    ::close(fd);
+}
+
+// The new file of a replaced one keeps its owner and group where this
+// process may give them (root may: another user's file stays theirs); a
+// user who may not, owns the new file, as with any file they write.
+void KeepOwner(int fd, uid_t uid, gid_t gid) {
+    if (uid == geteuid() && gid == getegid()) return;
+    if (fchown(fd, uid, gid) != 0 && fchown(fd, static_cast<uid_t>(-1), gid) != 0) {
+        // Neither: the new file stays this user's.
+    }
+}
 
 TTarget ResolveTarget(const std::string& target) {
     const std::string what = Quoted(target);
@@ -160,7 +182,10 @@ TTarget ResolveTarget(const std::string& target) {
             ThrowErrno(what, errno);
         }
         if (S_ISDIR(st.st_mode)) ThrowErrno(what, EISDIR);
-        if (S_ISREG(st.st_mode)) return {TTarget::kReplace, p, st.st_mode};
+        if (S_ISREG(st.st_mode)) {
+            CheckMayWrite(p, what);
+            return {TTarget::kReplace, p, st.st_mode, -1, false, st.st_uid, st.st_gid};
+        }
         if (!S_ISLNK(st.st_mode)) return {TTarget::kInPlace, p};
         if (hops == 40) ThrowErrno(what, ELOOP);
 
@@ -251,6 +276,8 @@ public:
         case TTarget::kReplace:
             FReplace = t.Kind == TTarget::kReplace;
             FMode = t.Mode;
+            FUid = t.Uid;
+            FGid = t.Gid;
             FFd = CreateTemp(FolderOf(FPath), BaseOf(FPath), FTemp, FWhat);
             break;
         case TTarget::kInPlace:
@@ -303,6 +330,7 @@ public:
         }
         // Only the permission bits carry over: a set-user-ID, set-group-ID or
         // sticky bit of the old file would be a surprise on a new one.
+        if (FReplace) KeepOwner(FFd, FUid, FGid);
         if ((FReplace && fchmod(FFd, FMode & 0777) != 0) || fsync(FFd) != 0) ThrowErrno(FWhat, errno);
         Close();
         if (replace) {
@@ -355,6 +383,8 @@ private:
     std::string FPath;   // the file written in the end
     std::string FTemp;   // the partial file, until it is renamed onto FPath
     mode_t FMode = 0;
+    uid_t FUid = 0;
+    gid_t FGid = 0;
     bool FReplace = false;
     int FFd = -1;
     bool FOwnFd = true;
@@ -615,6 +645,8 @@ struct TPngPage {
     std::string Name, Path;
     int Width, Height;
     int OldMode = -1;
+    uid_t OldUid = 0;   // where OldMode is set: the old file's owner and group
+    gid_t OldGid = 0;
 };
 
 // Compresses drawn pages into new files on worker threads: compression
@@ -698,6 +730,7 @@ private:
             return e.what();
         }
         int err = 0;
+        if (page.OldMode >= 0) KeepOwner(fd, page.OldUid, page.OldGid);
         if (page.OldMode >= 0 && fchmod(fd, static_cast<mode_t>(page.OldMode)) != 0) err = errno;
         if (!err) WriteAll(fd, out.data(), out.size(), err);
         if (::close(fd) != 0 && !err) err = errno;
@@ -748,15 +781,32 @@ private:
 
 // ---------------------------------------------------------------- PNG folder
 
+// A page's file name: the prefix, the page's number of at least four digits
+// (leading zeros up to four), ".png".
+std::string PngPageName(const std::string& prefix, std::size_t page) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%04zu", page);
+    return prefix + number + ".png";
+}
+
+// Only names that an export writes: the prefix, then exactly the digits it
+// writes for a page number of 1 to the most pages a report holds, ".png";
+// "label-0000.png", "label-00001.png" or a number past any report's pages
+// are someone else's files.
 bool IsPngExportName(const std::string& name, const std::string& prefix) {
     constexpr std::size_t kExt = 4;   // ".png"
-    return name.size() >= prefix.size() + 4 + kExt && name.starts_with(prefix) && name.ends_with(".png") &&
-           IsDigits(name, prefix.size(), name.size() - kExt);
+    if (name.size() < prefix.size() + 4 + kExt || name.size() > prefix.size() + 9 + kExt || !name.starts_with(prefix) ||
+        !name.ends_with(".png") || !IsDigits(name, prefix.size(), name.size() - kExt))
+        return false;
+    const std::size_t page = std::stoul(name.substr(prefix.size(), name.size() - kExt - prefix.size()));
+    return page >= 1 && page <= TfrxReport::kMaxPages && name == PngPageName(prefix, page);
 }
 
 struct TOldFile {
     bool IsDir = false;
     mode_t Mode = 0;
+    uid_t Uid = 0;
+    gid_t Gid = 0;
 };
 
 struct TDirCloser {
@@ -772,7 +822,7 @@ std::unordered_map<std::string, TOldFile> ScanPngExports(DIR* d, const std::stri
         if (!IsPngExportName(name, prefix)) continue;
         struct stat st;
         if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;   // gone meanwhile
-        found[name] = {S_ISDIR(st.st_mode), st.st_mode};
+        found[name] = {S_ISDIR(st.st_mode), st.st_mode, st.st_uid, st.st_gid};
     }
     return found;
 }
@@ -902,20 +952,24 @@ public:
                                std::to_string(static_cast<long>(FDpi)) + " dpi.");
         return {index, name, FHead + name, static_cast<int>(w), static_cast<int>(h)};
     }
-    // The permissions of the earlier file p replaces (-1: none); throws
-    // EReportError where a folder takes its name. After Open.
-    int OldMode(const TPngPage& p) const {
+    // Notes the permissions, owner and group of the earlier file p replaces
+    // (OldMode -1: none); throws EReportError where a folder takes its name
+    // or the user may not write the file. After Open.
+    void TakeOld(TPngPage& p) const {
         const auto it = FOld.find(p.Name);
-        if (it == FOld.end()) return -1;
+        if (it == FOld.end()) return;
         if (it->second.IsDir) ThrowErrno(Quoted(p.Path), EISDIR);
-        return static_cast<int>(it->second.Mode & 0777);
+        if (S_ISREG(it->second.Mode)) CheckMayWrite(p.Path, Quoted(p.Path));
+        p.OldMode = static_cast<int>(it->second.Mode & 0777);
+        p.OldUid = it->second.Uid;
+        p.OldGid = it->second.Gid;
     }
 
     void Add(const TfrxReportPage& page) {
         Open();
         if (FEncoder->Failed()) FEncoder->Finish();   // throws the failure
         TPngPage planned = Plan(page, FPages.size());
-        planned.OldMode = OldMode(planned);
+        TakeOld(planned);
         TPngPage& p = FPages.emplace_back(std::move(planned));
         FOld.erase(p.Name);
         std::string& temp = FMoves.Temps().emplace_back();
@@ -964,11 +1018,7 @@ private:
     // The most pixels a side may have (libpng's own limit for readers).
     static constexpr double kMaxSide = 1000000;
 
-    std::string NameOf(std::size_t index) const {
-        char number[32];
-        std::snprintf(number, sizeof number, "%04zu", index + 1);
-        return FPrefix + number + ".png";
-    }
+    std::string NameOf(std::size_t index) const { return PngPageName(FPrefix, index + 1); }
 
     void WriteInBands(const TfrxReportPage& page, const TPngPage& p, std::string& temp) {
         const std::string what = Quoted(p.Path);
@@ -977,6 +1027,7 @@ private:
         writer.Attach(fd);
         int err = 0;
         const char* why = nullptr;
+        if (p.OldMode >= 0) KeepOwner(fd, p.OldUid, p.OldGid);
         if (p.OldMode >= 0 && fchmod(fd, static_cast<mode_t>(p.OldMode)) != 0) err = errno;
         if (!err) why = WritePngInBands(page, p.Width, p.Height, FDpi, writer);
         if (::close(fd) != 0 && !err && !why) err = errno;
@@ -1058,7 +1109,7 @@ std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& 
     pages.reserve(report.PageCount());
     for (std::size_t i = 0; i < report.PageCount(); ++i) pages.push_back(png.Plan(report.Page(i), i));
     png.Open();
-    for (const TPngPage& p : pages) png.OldMode(p);
+    for (TPngPage& p : pages) png.TakeOld(p);
     pages.clear();
     for (const auto& page : report.Pages()) png.Add(*page);
     return png.Finish();

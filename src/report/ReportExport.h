@@ -12,7 +12,10 @@
 //   /dev/fd/N) is written in place, and its write errors are reported
 //   ("/dev/full": "No space left on device"); a terminal is refused;
 // - a replaced file keeps its permission bits (mode & 0777), never a
-//   set-user-ID, set-group-ID or sticky bit; a new file gets the umask's mode.
+//   set-user-ID, set-group-ID or sticky bit; a new file gets the umask's mode;
+// - a file the user may not write is refused with the system's reason
+//   ("Permission denied"), as cp or the shell's > refuse it; a replaced file
+//   keeps its owner and group where the user may give them (root may);
 // - a device, a FIFO or an open file gets the export whole once it is
 //   complete: until then it waits in a file of its own in the temporary
 //   folder ($TMPDIR, else /tmp), so a failed export writes nothing there.
@@ -58,14 +61,15 @@ void SaveReport(const TfrxReport& report, const std::string& path);
 // at once is drawn and written in bands of rows, so that memory stays
 // bounded whatever the pages' size (up to 1,000,000 pixels a side).
 // Afterwards the folder holds exactly this report's <prefix>NNNN.png files:
-// those of an earlier, longer export are removed, other files are left
-// alone. A failure leaves none of this export's files and the earlier ones
+// those of an earlier, longer export are removed (only names an export
+// writes: see PngExportsIn), other files are left alone. A failure leaves none of this export's files and the earlier ones
 // as they were. Returns the files written.
 std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& dir,
                                    double dpi = 300, const std::string& prefix = "label-");
 
-// The files of earlier exports in dir (<prefix> followed by four or more
-// digits and ".png"), which an export there replaces or removes; sorted.
+// The files of earlier exports in dir (<prefix>, a page number of 1 or more
+// as an export writes it: four digits with leading zeros, or more without
+// any, and ".png"), which an export there replaces or removes; sorted.
 std::vector<std::string> PngExportsIn(const std::string& dir, const std::string& prefix = "label-");
 
 // The same exports written page by page as a streamed report hands its

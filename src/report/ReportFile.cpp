@@ -32,7 +32,8 @@ std::string CannotOpen(const std::string& name, const std::string& why) {
 
 std::string TooLarge(std::uintmax_t bytes) {
     const std::string most = "a report file is at most " + std::to_string(TLimits::kMaxBytes >> 20) + " MB.";
-    if (bytes == 0) return "there is more of it than " + most;   // a stream of unknown length
+    if (bytes == 0)   // a stream of unknown length
+        return "it is longer than " + std::to_string(TLimits::kMaxBytes >> 20) + " MB, the most a report file may be.";
     const std::uintmax_t mb = (bytes + (1u << 20) - 1) >> 20;
     return "the file is " + std::to_string(mb) + " MB; " + most;
 }
@@ -574,6 +575,7 @@ private:
         case ckHeight: return Number(v, m.Height);
         case ckText:
             if (v.Kind != TValue::String) return WrongType();
+            if (!TextFits(*v.S)) return Fail(TextTooLong(CellPrefix() + "the text") + ".");
             m.Text = std::move(*v.S);
             return true;
         case ckFontSize: return Number(v, FFontSize);
@@ -746,19 +748,21 @@ void LoadReportJson(std::string_view json, const std::string& name, TfrxReport& 
     Read(in, name, report);
 }
 
-void LoadReport(const std::string& path, TfrxReport& report) {
+void LoadReport(const std::string& path, TfrxReport& report) { LoadReport(path, path, report); }
+
+void LoadReport(const std::string& path, const std::string& name, TfrxReport& report) {
     // Not blocking: a named pipe or a device must not hang the program.
     const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (raw < 0) throw EReportError(CannotOpen(path, std::strerror(errno)));
+    if (raw < 0) throw EReportError(CannotOpen(name, std::strerror(errno)));
     const TFd fd(raw);
     struct stat st;
-    if (::fstat(fd.Get(), &st) != 0) throw EReportError(CannotOpen(path, std::strerror(errno)));
-    if (S_ISDIR(st.st_mode)) throw EReportError(CannotOpen(path, "it is a folder, not a file."));
-    if (!S_ISREG(st.st_mode)) throw EReportError(CannotOpen(path, "it is not a regular file."));
+    if (::fstat(fd.Get(), &st) != 0) throw EReportError(CannotOpen(name, std::strerror(errno)));
+    if (S_ISDIR(st.st_mode)) throw EReportError(CannotOpen(name, "it is a folder, not a file."));
+    if (!S_ISREG(st.st_mode)) throw EReportError(CannotOpen(name, "it is not a regular file."));
     const auto size = static_cast<std::uintmax_t>(st.st_size);
-    if (size > TLimits::kMaxBytes) throw EReportError(CannotOpen(path, TooLarge(size)));
+    if (size > TLimits::kMaxBytes) throw EReportError(CannotOpen(name, TooLarge(size)));
     TByteSource in(fd.Get());
-    Read(in, path, report);
+    Read(in, name, report);
 }
 
 void LoadReportStream(int fd, const std::string& name, TfrxReport& report) {
@@ -772,9 +776,20 @@ namespace {
 // for " (n)" and the extension, also for texts of 3- and 4-byte characters.
 constexpr std::size_t kMaxStemChars = 100, kMaxStemBytes = 200;
 
+// A character that turns the direction of the text after it (U+202A to
+// U+202E, U+2066 to U+2069), or the byte-order mark U+FEFF: in a file name
+// it would make the name read other than it is ("x\u202Efdp.exe").
+bool IsBidiControl(const std::string& text, std::size_t i, std::size_t len) {
+    if (len != 3) return false;
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    return (b(0) == 0xE2 && b(1) == 0x80 && b(2) >= 0xAA && b(2) <= 0xAE) ||
+           (b(0) == 0xE2 && b(1) == 0x81 && b(2) >= 0xA6 && b(2) <= 0xA9) ||
+           (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF);
+}
+
 // The line text[pos, end) made fit for a file name: "/" a dash, control
-// characters and runs of blanks one blank, no dot in front (no hidden
-// file), no blank at either end.
+// characters and runs of blanks one blank, no bidirectional controls, no dot
+// in front (no hidden file), no blank at either end.
 std::string StemOfLine(const std::string& text, std::size_t pos, std::size_t end) {
     std::string stem;
     std::size_t chars = 0;
@@ -785,6 +800,8 @@ std::string StemOfLine(const std::string& text, std::size_t pos, std::size_t end
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c <= ' ' || c == 0x7f) {
             if (!stem.empty() && stem.back() != ' ') stem += ' ';
+        } else if (IsBidiControl(text, i, len)) {
+            // left out
         } else if (c == '/') {
             stem += '-';
         } else if (!(c == '.' && stem.empty())) {

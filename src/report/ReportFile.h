@@ -4,6 +4,8 @@
 // stored, nothing measured or fitted again.
 #pragma once
 
+#include "report/ReportModel.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,8 +24,11 @@ struct TReportFileLimits {
     static constexpr std::uintmax_t kMaxBytes = std::uintmax_t(256) << 20;
     static constexpr std::size_t kMaxCellsPerPage = 10000;
     // A text, a number, or the blanks between two of them: the parser holds
-    // each whole while it reads it.
-    static constexpr std::size_t kMaxToken = std::size_t(64) << 10;
+    // each whole while it reads it. A cell's text holds at most
+    // kMaxTextBytes, measured on the text: written out, each of its bytes
+    // takes up to six ("\u001f"), and the quotes, the colon and a few blanks
+    // come with it.
+    static constexpr std::size_t kMaxToken = 6 * kMaxTextBytes + 64;
     // The largest page a PDF can have (200 inches).
     static constexpr double kMaxPaperMm = 5080;
     static constexpr double kMaxFontPt = 1000;
@@ -46,6 +51,8 @@ struct TReportFileLimits {
 // EReportError, 'Cannot open "<path>": <the first problem>', and report is
 // left as it was.
 void LoadReport(const std::string& path, TfrxReport& report);
+// The same, with name standing for the file in the message.
+void LoadReport(const std::string& path, const std::string& name, TfrxReport& report);
 
 // The same for a document already in memory, or one read from an open file
 // descriptor up to its end (a pipe: held to the same size while it is read);
@@ -55,8 +62,9 @@ void LoadReportStream(int fd, const std::string& name, TfrxReport& report);
 
 // A name for a file of the report without folder or extension: the first
 // line of the first label's text, as it can stand in a file name ("/" a
-// dash, control characters blanks, no leading dot, at most 100
-// characters and 200 bytes), or "labels" for a report without text.
+// dash, control characters blanks, no bidirectional controls or U+FEFF, no
+// leading dot, at most 100 characters and 200 bytes), or "labels" for a
+// report without text.
 std::string ReportFileStem(const TfrxReport& report);
 
 } // namespace qm

@@ -172,6 +172,13 @@ void PageJson(std::string& out, const TfrxReportPage& p) {
 TReportJsonWriter::TReportJsonWriter(TOut out) : FOut(std::move(out)) { FBuffer.reserve(kFlushAt + 4096); }
 
 void TReportJsonWriter::Page(const TfrxReportPage& page) {
+    // What is written must read back (ReportFile.h): a cell's text made of
+    // several entries may have grown past what a text may hold.
+    for (std::size_t i = 0; i < page.Memos().size(); ++i)
+        if (!TextFits(page.Memos()[i]->Text))
+            throw EReportError(TextTooLong("The text of page " + std::to_string(FPages + 1) + ", cell " +
+                                           std::to_string(i + 1)) +
+                               "; a report file cannot hold it");
     if (FPages++) {
         if (!page.Codes().empty() && FVersion < kReportFormatCodes)
             throw EReportError("A code cell came after the report was begun in a format without codes.");

@@ -18,7 +18,9 @@
 // notation ("9.0000", "271.5488"; fontSize too), minus zero is "0.0000" and a
 // value that is not finite is null. Strings are UTF-8 (invalid bytes mended as
 // for drawing), with quote, backslash and control characters escaped. No
-// blanks or line breaks between tokens.
+// blanks or line breaks between tokens. A page with a cell whose text is
+// longer than kMaxTextBytes, which no reader would take, is refused with
+// EReportError before any of it is written.
 #pragma once
 
 #include "report/ReportModel.h"

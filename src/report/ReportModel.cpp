@@ -3,7 +3,10 @@
 #include "report/Errors.h"
 #include "report/Seam.h"
 #include "report/TextEngine.h"
+#include "report/TextMeasure.h"
 #include "report/WorkCount.h"
+
+#include <glib.h>
 
 #include <cmath>
 #include <mutex>
@@ -11,6 +14,18 @@
 #include <utility>
 
 namespace qm {
+
+bool TextFits(const std::string& text) {
+    if (text.size() > kMaxTextBytes) return false;
+    // Each byte that is not UTF-8 prints, and is saved, as U+FFFD: three bytes.
+    return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) ||
+           SanitizeUtf8(text).size() <= kMaxTextBytes;
+}
+
+std::string TextTooLong(const std::string& where) {
+    return where + " is longer than " + std::to_string(kMaxTextBytes / 1024) + " KiB (" +
+           std::to_string(kMaxTextBytes) + " bytes), the most a label's text may hold";
+}
 
 const std::string& TFontName::Intern(const std::string& name) {
     static std::mutex lock;

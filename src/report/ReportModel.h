@@ -30,6 +30,20 @@ enum TfrxAlign : std::uint8_t { baNone, baCenter };
 // The engine's default face for new text cells.
 inline constexpr const char* kDefaultFontFamily = "Nimbus Sans L";
 
+// A label's text, and so a cell's, holds at most this many bytes, whichever
+// way it comes in: an edit of a dialog, a quillmark-batch argument, a line of
+// stdin, a CSV cell, a report file. A longer one is no label text but a
+// mistake (a binary file, /dev/zero). Every text within it is saved and read
+// back: the limit is on the text itself, as it prints (bytes that are not
+// UTF-8 count as the replacement characters they print as), never on its
+// form in a file.
+inline constexpr std::size_t kMaxTextBytes = 64 * 1024;
+// Whether a text is within kMaxTextBytes.
+bool TextFits(const std::string& text);
+// The refusal of a longer one; where names it ("Line 3 of stdin", "page 2,
+// cell 1: the text").
+std::string TextTooLong(const std::string& where);
+
 class TfrxReport;
 class TfrxReportPage;
 

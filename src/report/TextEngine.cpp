@@ -160,15 +160,17 @@ double AlignedX(double innerLeft, double innerW, double lineW, TfrxHAlign a) {
 constexpr std::size_t kPartBytes = 256;
 // What a part holds past the last line kept of it, at the least: more than
 // Pango looks past a line's end to break it, and than shaping and line
-// breaking look at the characters that follow.
-constexpr std::size_t kLookAheadBytes = 64;
-// A cell lays out at most twice as many lines of its font's size as its
-// height holds, and this many more; never more than kMostLines.
+// breaking look at the characters that follow (five characters of context).
+constexpr std::size_t kLookAheadBytes = 32;
+// A cell lays out at most as many lines of its font's size as its height
+// holds, and this many more; never more than kMostLines.
 constexpr int kSpareLines = 32;
 constexpr double kMostLines = 1 << 20;
+// The most lines one piece of a long text makes (LayOut).
+constexpr int kPieceLines = 128;
 
 // The start of the character at byte n, or the text's end.
-std::size_t CharStart(const std::string& s, std::size_t n) {
+std::size_t CharStart(std::string_view s, std::size_t n) {
     if (n >= s.size()) return s.size();
     while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
     return n;
@@ -254,51 +256,91 @@ PangoLayout* TTextEngine::Prepare(const char* utf8, std::size_t len, const TFace
     return FLayout;
 }
 
+TCellLines::~TCellLines() {
+    for (PangoLayout* l : Pieces) g_object_unref(l);
+}
+
 // A cell's text laid out as the cell draws it: on one line where it fits
 // in wrapWidth (Pango units; -1: no wrapping), else wrapped at that width.
-// lines is how many of the layout's lines the cell draws.
+// out gets the lines the cell draws, with their places.
 //
 // Pango breaks a word too long for its line only after shaping all the rest
 // of the word, line after line, and it starts each paragraph by counting
 // the characters of all the text before it: laid out whole, a long word in a
 // narrow cell, or a text of many thousand lines, takes time with the square
-// of its length. A cell shows only the lines its height holds, so it lays
-// out at most mostLines lines: a long text is laid out from its beginning
-// in a part that makes a few more lines than that, the part growing until
-// it does. The lines of such a part are those of the whole text, but for
-// the last two, which the cell leaves out: Pango breaks a line looking only
-// a few characters past its end. A text that makes no more lines than
-// mostLines and one is laid out whole, as it always was; one that makes
-// more is drawn as if it ended after line mostLines.
-PangoLayout* TTextEngine::LayOut(const std::string& utf8, const TFace& face, int wrapWidth, int mostLines,
-                                 int& lines) {
-    if (utf8.size() > kPartBytes) {
-        std::string safe;
-        const std::string* text = &utf8;
-        if (!g_utf8_validate(utf8.data(), static_cast<gssize>(utf8.size()), nullptr)) {
-            safe = SanitizeUtf8(utf8);
-            text = &safe;
-        }
-        std::size_t n = PartFor(*text, face, wrapWidth, mostLines + 2);
-        while (n < text->size()) {
-            PangoLayout* layout = Prepare(text->data(), n, face);
-            pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-            pango_layout_set_width(layout, wrapWidth);
-            const int count = pango_layout_get_line_count(layout);
-            if (count >= mostLines + 2) {
-                const PangoLayoutLine* kept = pango_layout_get_line_readonly(layout, mostLines - 1);
-                if (n - static_cast<std::size_t>(kept->start_index + kept->length) >= kLookAheadBytes) {
-                    lines = mostLines;
-                    return layout;
-                }
+// of its length. So a long text is laid out in pieces of at most
+// kPieceLines lines, each from the start of the line the piece before it
+// could not vouch for, and a cell lays out at most mostLines lines, what its
+// height holds and more. A piece's lines are those of the whole text but
+// for its last few, which it leaves to the next piece: Pango breaks a line
+// looking only a few characters past its end. The work is then the text's
+// length (or what mostLines lines hold) times a piece's, whatever the text.
+// A text that one piece holds whole is laid out whole, as it always was; one
+// that makes more than mostLines lines is drawn as if it ended there.
+void TTextEngine::LayOut(const std::string& utf8, const TFace& face, int wrapWidth, int mostLines, TCellLines& out) {
+    std::string safe;
+    const std::string* text = &utf8;
+    if (utf8.size() > kPartBytes && !g_utf8_validate(utf8.data(), static_cast<gssize>(utf8.size()), nullptr)) {
+        safe = SanitizeUtf8(utf8);
+        text = &safe;
+    }
+    const std::string_view all(*text);
+    std::size_t start = 0;   // where the next piece starts in the text
+    double y = 0;            // and where its top goes, Pango units
+    double perLine = -1;     // bytes a line took in the last piece
+    while (utf8.size() > kPartBytes && start < all.size() && static_cast<int>(out.Lines.size()) < mostLines) {
+        const int want = std::min(kPieceLines, mostLines - static_cast<int>(out.Lines.size()));
+        const std::string_view rest = all.substr(start);
+        // The first piece's size is judged by the text's width, the next
+        // ones' by the bytes a line of the piece before took.
+        std::size_t n = perLine < 0 ? PartFor(rest, face, wrapWidth, want + 2)
+                                    : CharStart(rest, static_cast<std::size_t>(std::min(
+                                                          perLine * (want + 2) + kLookAheadBytes,
+                                                          static_cast<double>(rest.size()))));
+        if (start == 0 && n >= rest.size()) break;   // one piece holds it: laid out whole below
+        for (;;) {
+            PangoLayout* piece = NewPiece(rest.data(), n, face, wrapWidth);
+            const int count = pango_layout_get_line_count(piece);
+            const bool toTheEnd = n >= rest.size();
+            // The lines that end far enough before the piece's end.
+            int take = 0;
+            const GSList* next = pango_layout_get_lines_readonly(piece);   // the first line not taken
+            for (; next && take < want; next = next->next, ++take) {
+                const auto* l = static_cast<const PangoLayoutLine*>(next->data);
+                if (!toTheEnd && (!next->next ||
+                                  n - static_cast<std::size_t>(l->start_index + l->length) < kLookAheadBytes))
+                    break;
             }
+            if (toTheEnd || take >= std::max(1, want / 2)) {
+                PangoLayoutIter* it = pango_layout_get_iter(piece);
+                for (int i = 0; i < take; ++i) {
+                    if (i > 0) pango_layout_iter_next_line(it);
+                    int top = 0, bottom = 0;
+                    pango_layout_iter_get_line_yrange(it, &top, &bottom);
+                    out.Lines.push_back({pango_layout_iter_get_line_readonly(it), start + static_cast<std::size_t>(
+                                             pango_layout_iter_get_line_readonly(it)->start_index),
+                                         y + pango_layout_iter_get_baseline(it), y + top, y + bottom});
+                    if (i == take - 1) y += bottom;
+                }
+                pango_layout_iter_free(it);
+                out.Pieces.push_back(piece);
+                out.Texts.push_back(pango_layout_get_text(piece));
+                out.Piece.resize(out.Lines.size(), out.Pieces.size() - 1);
+                const std::size_t used =
+                    next ? static_cast<std::size_t>(static_cast<const PangoLayoutLine*>(next->data)->start_index) : n;
+                perLine = std::max(1.0, static_cast<double>(used) / std::max(take, 1));
+                start += used;
+                break;
+            }
+            g_object_unref(piece);
             // Larger by what the lines made so far promise, by half at least.
-            const double promised = static_cast<double>(n) * (mostLines + 4) / std::max(count, 1);
-            n = CharStart(*text, static_cast<std::size_t>(std::min(std::max(promised, 1.5 * static_cast<double>(n)),
-                                                                   static_cast<double>(text->size()))));
+            const double promised = static_cast<double>(n) * (want + 4) / std::max(count, 1);
+            n = CharStart(rest, static_cast<std::size_t>(
+                                    std::min(std::max(promised, 1.5 * static_cast<double>(n)), static_cast<double>(rest.size()))));
         }
     }
+    if (!out.Pieces.empty()) return;
+
     PangoLayout* layout = Prepare(utf8, face);
     pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
@@ -308,15 +350,40 @@ PangoLayout* TTextEngine::LayOut(const std::string& utf8, const TFace& face, int
         if (fits) fits = LineWidth(pango_layout_get_line_readonly(layout, 0)) <= wrapWidth;
         if (!fits) pango_layout_set_width(layout, wrapWidth);
     }
-    lines = pango_layout_get_line_count(layout);
-    return layout;
+    out.Whole = true;
+    out.Pieces.push_back(static_cast<PangoLayout*>(g_object_ref(layout)));
+    out.Texts.push_back(pango_layout_get_text(layout));
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    do {
+        int top = 0, bottom = 0;
+        pango_layout_iter_get_line_yrange(it, &top, &bottom);
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+        out.Lines.push_back({line, static_cast<std::size_t>(line->start_index),
+                             static_cast<double>(pango_layout_iter_get_baseline(it)), static_cast<double>(top),
+                             static_cast<double>(bottom)});
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    out.Piece.resize(out.Lines.size(), 0);
+}
+
+// A layout of its own for a piece of a long text (valid UTF-8), set as the
+// shared one is.
+PangoLayout* TTextEngine::NewPiece(const char* utf8, std::size_t len, const TFace& face, int wrapWidth) {
+    PangoLayout* l = pango_layout_new(FContext);
+    pango_layout_set_auto_dir(l, FALSE);
+    pango_layout_set_font_description(l, face.Desc);
+    pango_layout_set_alignment(l, PANGO_ALIGN_LEFT);
+    pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_width(l, wrapWidth);
+    pango_layout_set_text(l, utf8, static_cast<int>(len));
+    return l;
 }
 
 // About as many bytes of the text as make the given number of lines, and
 // kLookAheadBytes more. Without wrapping, line breaks alone make lines;
 // wrapped, the lines are judged by the width of the text's first kPartBytes
 // on one line.
-std::size_t TTextEngine::PartFor(const std::string& utf8, const TFace& face, int wrapWidth, int lines) {
+std::size_t TTextEngine::PartFor(std::string_view utf8, const TFace& face, int wrapWidth, int lines) {
     if (wrapWidth < 0) {
         std::size_t i = 0;
         for (int breaks = 0; i < utf8.size() && breaks < lines; ++i) {
@@ -335,8 +402,7 @@ std::size_t TTextEngine::PartFor(const std::string& utf8, const TFace& face, int
     for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next)
         made += std::max(1.0, static_cast<double>(LineWidth(static_cast<PangoLayoutLine*>(l->data))) / wrapWidth);
     const double bytes = static_cast<double>(sample) / made * lines + kLookAheadBytes;
-    return CharStart(utf8, static_cast<std::size_t>(std::min(std::max(bytes, static_cast<double>(sample)),
-                                                             static_cast<double>(utf8.size()))));
+    return CharStart(utf8, static_cast<std::size_t>(std::min(bytes, static_cast<double>(utf8.size()))));
 }
 
 double TTextEngine::Measure(const std::string& utf8, const TFace& face, TShapedLinePtr* keep) {
@@ -510,6 +576,37 @@ void TTextEngine::DrawKept(cairo_t* cr, const TShapedLine& line, double x, doubl
     FItem->analysis.font = nullptr;
 }
 
+namespace {
+
+// A cell sized by CalcWidth is rounded to whole units and may be up to
+// half a unit narrower than its text: that text must not wrap. A line
+// wraps only where it is wider than that. -1: no wrapping (wider than
+// Pango can count is as good as unlimited).
+int WrapWidthOf(const TfrxMemoView& m) {
+    constexpr double kSlack = 0.5;
+    const double wrapUnits = (m.Width - 2 * m.GapX + kSlack) * PANGO_SCALE;
+    return m.WordWrap && wrapUnits < 1e9 ? static_cast<int>(wrapUnits) : -1;
+}
+
+} // namespace
+
+bool TTextEngine::LayOutCell(const TfrxMemoView& m, const TFace& face, TCellLines& out) {
+    if (m.WordWrap && !(m.Width - 2 * m.GapX > 0)) return false;   // no room for a single glyph
+    // On one line first; a line too wide for the cell is laid out again
+    // with the cell's width.
+    const int mostLines = static_cast<int>(std::min(kSpareLines + std::ceil(m.Height / face.Em), kMostLines));
+    LayOut(m.Text, face, WrapWidthOf(m), mostLines, out);
+    return true;
+}
+
+std::vector<std::size_t> TTextEngine::LineStarts(const TfrxMemoView& m) {
+    TCellLines cell;
+    std::vector<std::size_t> starts;
+    if (!LayOutCell(m, Face(m.Font.Name, m.Font.Size, m.Font.Bold), cell)) return starts;
+    for (const TCellLines::TLine& l : cell.Lines) starts.push_back(l.Start);
+    return starts;
+}
+
 void TTextEngine::DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, double top) {
     // A kept line serves the first drawing, the one that export and printing
     // make of every page; the preview shapes the few pages it shows again.
@@ -520,14 +617,8 @@ void TTextEngine::DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, doub
     if (m.WordWrap && !(innerW > 0)) return;   // no room for a single glyph
     const TFace& face = Face(m.Font.Name, m.Font.Size, m.Font.Bold);
 
-    // A cell sized by CalcWidth is rounded to whole units and may be up to
-    // half a unit narrower than its text: that text must not wrap. A line
-    // wraps only where it is wider than that.
-    constexpr double kSlack = 0.5;
-    const double wrapUnits = (innerW + kSlack) * PANGO_SCALE;
-    // Wider than Pango can count is as good as unlimited.
-    const bool limited = m.WordWrap && wrapUnits < 1e9;
-    const int wrapWidth = limited ? static_cast<int>(wrapUnits) : -1;
+    const int wrapWidth = WrapWidthOf(m);
+    const bool limited = wrapWidth >= 0;
     const double innerLeft = left + m.GapX;
 
     if (m.VAlign == vaCenter && Holds(kept.get(), m.Text, face) && (!limited || kept->Width <= wrapWidth)) {
@@ -536,46 +627,34 @@ void TTextEngine::DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, doub
         return;
     }
 
-    // Shaped now: on one line first; a line too wide for the cell is laid
-    // out again with the cell's width.
-    const int mostLines = static_cast<int>(std::min(kSpareLines + 2 * std::ceil(m.Height / face.Em), kMostLines));
-    int lines = 0;
-    PangoLayout* layout = LayOut(m.Text, face, limited ? wrapWidth : -1, mostLines, lines);
-    const char* text = pango_layout_get_text(layout);
-
-    PangoLayoutIter* it = pango_layout_get_iter(layout);
-    const double firstBaseline = static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
-    double lastBaseline = firstBaseline;
-    int linesTop = 0, linesBottom = 0;   // of the lines drawn, where not all the layout's
-    pango_layout_iter_get_line_yrange(it, &linesTop, &linesBottom);
-    for (int i = 1; i < lines && pango_layout_iter_next_line(it); ++i)
-        lastBaseline = static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
-    pango_layout_iter_get_line_yrange(it, nullptr, &linesBottom);
-    pango_layout_iter_free(it);
+    // Shaped now.
+    TCellLines cell;
+    LayOutCell(m, face, cell);
+    const double firstBaseline = cell.Lines.front().Baseline / PANGO_SCALE;
+    const double lastBaseline = cell.Lines.back().Baseline / PANGO_SCALE;
 
     double baseline0;   // where the first line's baseline goes
     if (m.VAlign == vaCenter) {
         baseline0 = OpticalBaseline(top, m.Height, face.CapHeight, lastBaseline - firstBaseline);
     } else {
-        PangoRectangle logical;
-        if (lines < pango_layout_get_line_count(layout)) {
-            logical.y = linesTop;
-            logical.height = linesBottom - linesTop;
+        double th, ly;
+        if (cell.Whole) {
+            PangoRectangle logical;
+            pango_layout_get_extents(cell.Pieces.front(), nullptr, &logical);
+            th = static_cast<double>(logical.height) / PANGO_SCALE;
+            ly = static_cast<double>(logical.y) / PANGO_SCALE;
         } else {
-            pango_layout_get_extents(layout, nullptr, &logical);
+            th = (cell.Lines.back().Bottom - cell.Lines.front().Top) / PANGO_SCALE;
+            ly = cell.Lines.front().Top / PANGO_SCALE;
         }
-        const double th = static_cast<double>(logical.height) / PANGO_SCALE;
-        const double ly = static_cast<double>(logical.y) / PANGO_SCALE;
         baseline0 = top + m.GapY - ly + firstBaseline;
         if (m.VAlign == vaBottom) baseline0 += innerH - th;
     }
 
-    it = pango_layout_get_iter(layout);
-    for (int i = 0; i < lines; ++i) {
-        if (i > 0 && !pango_layout_iter_next_line(it)) break;
-        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
-        const double baseline =
-            baseline0 + static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE - firstBaseline;
+    for (std::size_t i = 0; i < cell.Lines.size(); ++i) {
+        PangoLayoutLine* line = cell.Lines[i].Line;
+        const char* text = cell.Texts[cell.Piece[i]];
+        const double baseline = baseline0 + cell.Lines[i].Baseline / PANGO_SCALE - firstBaseline;
         const double x = AlignedX(innerLeft, innerW, static_cast<double>(LineWidth(line)) / PANGO_SCALE, m.HAlign);
         std::int64_t runX = 0;
         for (GSList* r = line->runs; r; r = r->next) {
@@ -587,7 +666,6 @@ void TTextEngine::DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, doub
             runX += run->end_x_offset;
         }
     }
-    pango_layout_iter_free(it);
 }
 
 } // namespace qm::detail

@@ -8,9 +8,11 @@
 // measured, or whose cell changed since, is shaped when it is drawn. Both
 // ways draw the same glyphs at the same positions, through the same calls.
 //
-// A cell lays out no more lines of its text than it could ever show, with
-// many to spare: a text long enough to make more is drawn as if it ended
-// there, so that a long pasted text costs no more than a few lines of it.
+// A cell lays out no more lines of its text than its height holds at its
+// font's size, and a few to spare: a text long enough to make more is drawn
+// as if it ended there, so that a long pasted text costs no more than the
+// lines of it the cell can show, and laying those out costs about as much
+// as their text (in pieces of a few lines, each laid out on its own).
 #pragma once
 
 #include "report/ShapedLine.h"
@@ -21,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -38,6 +41,27 @@ struct TFace {
     double CapHeight = 0;
     double Em = 0;          // its size, report units
     std::uint32_t Id = 0;   // its number in this engine
+};
+
+// The lines a cell draws: where each one starts in the cell's text, and its
+// baseline, top and bottom from the top of the first, Pango units. A long
+// text is laid out in pieces; each line is a line of one of them.
+struct TCellLines {
+    struct TLine {
+        PangoLayoutLine* Line;
+        std::size_t Start;
+        double Baseline, Top, Bottom;
+    };
+    std::vector<TLine> Lines;
+    std::vector<std::size_t> Piece;       // by line, its piece
+    std::vector<PangoLayout*> Pieces;     // references of ours
+    std::vector<const char*> Texts;       // by piece, the text its runs point into
+    bool Whole = false;                   // one layout, all of whose lines are drawn
+
+    TCellLines() = default;
+    TCellLines(const TCellLines&) = delete;
+    TCellLines& operator=(const TCellLines&) = delete;
+    ~TCellLines();
 };
 
 class TTextEngine {
@@ -62,6 +86,10 @@ public:
     // now. The caller clips to the cell.
     void DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, double top);
 
+    // Where each line that DrawCell draws of the cell's text starts, in
+    // bytes; empty when the cell has no room for a glyph.
+    std::vector<std::size_t> LineStarts(const TfrxMemoView& m);
+
 private:
     TTextEngine();
 
@@ -78,8 +106,11 @@ private:
 
     // Whether a kept line belongs to this engine and to the text and face given.
     bool Holds(const TShapedLine* line, const std::string& utf8, const TFace& face) const;
-    PangoLayout* LayOut(const std::string& utf8, const TFace& face, int wrapWidth, int mostLines, int& lines);
-    std::size_t PartFor(const std::string& utf8, const TFace& face, int wrapWidth, int lines);
+    void LayOut(const std::string& utf8, const TFace& face, int wrapWidth, int mostLines, TCellLines& out);
+    // The cell's lines as DrawCell lays them out; false: no room for a glyph.
+    bool LayOutCell(const TfrxMemoView& m, const TFace& face, TCellLines& out);
+    PangoLayout* NewPiece(const char* utf8, std::size_t len, const TFace& face, int wrapWidth);
+    std::size_t PartFor(std::string_view utf8, const TFace& face, int wrapWidth, int lines);
     std::uint16_t RunFontIndex(PangoFont* font);
     std::int32_t NominalAdvance(std::uint16_t font, PangoGlyph glyph);
     TShapedLinePtr Keep(PangoLayoutLine* line, const char* text, std::size_t textLen, const TFace& face,

@@ -168,10 +168,14 @@ TEST(CsvJob, ARefusedRowStopsTheJobBeforeAnythingIsWritten) {
         {"the dialog's message", drawers, {"3m-drawer"}, "row 2: Stac B needs a value\n"},
         {"a cable's", "PointA,PointB\nA,B\nC,\n", {"cable-flags"}, "row 2: Point B needs a value\n"},
         {"a question answered No", "StacA,StacB,RemStac,Distance\nA,B,C,1\nA,B,C,0\n", {"3m-drawer"},
-         "row 2: Confirm: Distance is 0\\r\nIs this correct? [No]\nquillmark-batch: the entries were refused\n"},
+         "row 2: Confirm: Distance is 0\nIs this correct? [No]\nquillmark-batch: the entries were refused\n"},
         {"a value that is no number", "CableID\n1\n2x\n", {"3m-drawer", "StacA=A", "StacB=B", "RemStac=C", "Distance=1"},
          "quillmark-batch: row 2: \"2x\" is an invalid integer\n"},
         {"a line break in a field", "StacA\nA\n\"A\nB\"\n", {"3m-drawer", "StacB=B", "RemStac=C", "Distance=1"},
+         "quillmark-batch: row 2: The value of StacA holds a line break; a field takes one line\n"},
+        {"U+2028 in a field", "StacA\nA\nA\xe2\x80\xa8" "B\n", {"3m-drawer", "StacB=B", "RemStac=C", "Distance=1"},
+         "quillmark-batch: row 2: The value of StacA holds a line break; a field takes one line\n"},
+        {"U+2029 in a field", "StacA\nA\nA\xe2\x80\xa9\n", {"3m-drawer", "StacB=B", "RemStac=C", "Distance=1"},
          "quillmark-batch: row 2: The value of StacA holds a line break; a field takes one line\n"},
         {"a line break in a text", "Text\nA\n\"A\r\nB\"\n", {"simple"},
          "quillmark-batch: row 2: the text \"A\\r\\nB\" holds a line break; give each line a row of its own\n"},
@@ -199,8 +203,8 @@ TEST(CsvJob, ARefusedRowStopsTheJobBeforeAnythingIsWritten) {
 TEST(CsvJob, YesAnswersTheQuestionOfEveryRow) {
     const TResult r = RunCsv("StacA,StacB,RemStac,Distance\nA,B,C,0\nA,B,C,1\nD,E,F,0\n", {"3m-drawer", "--json", "--yes"});
     ASSERT_EQ(r.Code, 0) << r.Err;
-    EXPECT_EQ(r.Err, "row 1: Confirm: Distance is 0\\r\nIs this correct? [Yes (--yes)]\n"
-                     "row 3: Confirm: Distance is 0\\r\nIs this correct? [Yes (--yes)]\n");
+    EXPECT_EQ(r.Err, "row 1: Confirm: Distance is 0\nIs this correct? [Yes (--yes)]\n"
+                     "row 3: Confirm: Distance is 0\nIs this correct? [Yes (--yes)]\n");
     EXPECT_EQ(Pages(r).size(), 12u);
 }
 

@@ -3,7 +3,10 @@
 // full disk, stdout. Links, FIFOs, odd modes and long names are in
 // tests/core/test_report_export.cpp.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +97,66 @@ TEST(ExportTargets, StdoutTakesThePdf) {
     EXPECT_EQ(t.Code, 1) << t.Out;
     EXPECT_NE(t.Out.find("quillmark-batch: a PDF is not written to a terminal"), std::string::npos) << t.Out;
     EXPECT_EQ(t.Out.find("%PDF"), std::string::npos);
+}
+
+// Files of which the user may write none, or which another user owns. As
+// user nobody, in a folder of nobody's own: a read-only PDF or PNG, one of
+// root's; each is refused as cp or the shell's > refuse it, and stays as
+// it was. As root over nobody's file: replaced, and still nobody's.
+TEST(ExportTargets, AFileTheUserMayNotWriteIsRefusedAndAnothersStaysTheirs) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
+    TTempDir d;
+    fs::permissions(d.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    const fs::path theirs = d.Path() / "nobody";
+    fs::create_directory(theirs);
+    const uid_t nobody = 65534;
+    const gid_t nogroup = 65534;
+    ASSERT_EQ(chown(theirs.c_str(), nobody, nogroup), 0);
+    auto file = [&](const fs::path& p, uid_t uid, gid_t gid, mode_t mode) {
+        std::ofstream(p) << "the earlier file";
+        ASSERT_EQ(chown(p.c_str(), uid, gid), 0);
+        ASSERT_EQ(chmod(p.c_str(), mode), 0);
+    };
+    auto asNobody = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "env",
+                                   "XDG_CACHE_HOME=" + (theirs / ".cache").string(), QM_BATCH_EXE});
+        return Spawn(args);
+    };
+    struct stat st;
+
+    const fs::path readOnly = theirs / "p.pdf", roots = theirs / "r.pdf";
+    file(readOnly, nobody, nogroup, 0444);
+    file(roots, 0, 0, 0644);
+    fs::create_directory(theirs / "png");
+    ASSERT_EQ(chown((theirs / "png").c_str(), nobody, nogroup), 0);
+    const fs::path png = theirs / "png" / "label-0001.png";
+    file(png, nobody, nogroup, 0444);
+    struct TCase { fs::path Target; std::vector<std::string> Output; } cases[] = {
+        {readOnly, {"--pdf", readOnly.string()}},
+        {roots, {"--pdf", roots.string()}},
+        {png, {"--png", (theirs / "png").string()}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Target.string());
+        std::vector<std::string> args = {"simple", "A"};
+        args.insert(args.end(), c.Output.begin(), c.Output.end());
+        const TResult r = asNobody(args);
+        EXPECT_EQ(r.Code, 1);
+        EXPECT_EQ(r.Err, "quillmark-batch: Cannot write \"" + c.Target.string() + "\": Permission denied\n");
+        EXPECT_EQ(ReadAll(c.Target), "the earlier file");
+    }
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(theirs / "png"), {}), std::vector<fs::path>{png});
+
+    const fs::path others = theirs / "q.pdf";
+    file(others, nobody, nogroup, 0640);
+    const TResult r = Batch({"simple", "A", "--pdf", others.string()});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_TRUE(ReadAll(others).starts_with("%PDF-"));
+    ASSERT_EQ(stat(others.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, nobody);
+    EXPECT_EQ(st.st_gid, nogroup);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 } // namespace

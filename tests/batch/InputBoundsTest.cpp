@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,12 @@ TEST(InputBounds, HugeEndlessOrBrokenInputIsRefusedInBoundedTimeAndMemory) {
         {"a carriage return in a TEXT", {"simple", "--json", "--", "A\rB"}, "", "", 1, "the text \"A\\rB\" holds a line break", {}},
         {"U+2028 in a TEXT", {"simple", "--json", "A" + kLineSep + "B"}, "", "", 1, "the text \"A\\u2028B\" holds a line break", {}},
         {"U+2029 in a TEXT", {"simple", "--json", "A" + kParaSep}, "", "", 1, "the text \"A\\u2029\" holds a line break", {}},
+        {"stdout that takes nothing", {"sh", "-c", "exec \"$0\" simple --json A >/dev/full", batch}, "", "", 1,
+         "quillmark-batch: Cannot write stdout: No space left on device", {}},
+        {"U+2028 in a field's value", {"atn-shelf", "--json", "NodeIP=1", "NodeID=AAA" + kLineSep + "BBB"}, "", "", 1,
+         "quillmark-batch: The value of NodeID holds a line break; a field takes one line", {}},
+        {"U+2029 in a field's value", {"atn-shelf", "--json", "NodeIP=1" + kParaSep, "NodeID=A"}, "", "", 1,
+         "quillmark-batch: The value of NodeIP holds a line break; a field takes one line", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -128,6 +135,9 @@ TEST(BatchOptions, MissingValuesAndControlCharactersAreReported) {
         {{"simple", "--\x1b]0;title\x07", "--json", "X"}, "unknown option \"--\\x1b]0;title\\x07\""},
         {{"\xc2\x9b" "2J\x9b" "2J\x7f", "--json"}, "unknown kind \"\\u009b2J\\x9b2J\\x7f\"; kinds: "},
         {{"tails", "Swapped=\x1b[2J\x1b[H", "--json"}, "Swapped takes true or false, not \"\\x1b[2J\\x1b[H\""},
+        // So are the controls that turn the reading direction, and U+FEFF.
+        {{"A\xe2\x80\xae" "B\xe2\x81\xa6" "C\xe2\x81\xa9" "D\xef\xbb\xbf", "--json"},
+         "unknown kind \"A\\u202eB\\u2066C\\u2069D\\ufeff\"; kinds: "},
     };
     for (const auto& c : cases) {
         std::string what;
@@ -145,6 +155,69 @@ TEST(BatchOptions, MissingValuesAndControlCharactersAreReported) {
         EXPECT_TRUE(first.starts_with("quillmark-batch: " + c.Err)) << first;
         ExpectNoRawControls(r.Err);
         EXPECT_TRUE(fs::is_empty(d.Path()));
+    }
+}
+
+// A text of the most bytes a label's text may hold, written with escapes in
+// the JSON (tabs, quotes, backslashes), comes in every way quillmark-batch
+// takes texts: what --json writes then opens again with "report", as the
+// same document. One byte more is refused, whichever way it comes.
+TEST(InputBounds, TheLongestTextsComeInEveryWayAndTheirReportsReopen) {
+    const std::size_t most = qm::kMaxTextBytes;
+    // Mostly zero-width spaces, so that the label stays within its most length.
+    std::string text = "\"\\" + Repeat(kZwsp, (most - 2) / 3);
+    text += std::string(most - text.size(), 'W');
+    ASSERT_EQ(text.size(), most);
+    TTempDir d;
+    auto csvCell = [](const std::string& t) {
+        std::string q = "\"";
+        for (char c : t) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return q + "\"";
+    };
+    struct TWay {
+        const char* Name;
+        std::function<std::vector<std::string>(const std::string&)> Args;
+        std::function<std::string(const std::string&)> Stdin;
+        std::string Refusal;   // how stderr starts for a text one byte longer
+    };
+    const fs::path csv = d.Path() / "in.csv";
+    const std::string tooLong = " is longer than 64 KiB (65536 bytes), the most a label's text may hold";
+    const TWay ways[] = {
+        {"a TEXT argument", [](const std::string& t) { return std::vector<std::string>{"simple", "--", t}; },
+         [](const std::string&) { return std::string(); }, "quillmark-batch: The TEXT 1" + tooLong},
+        {"a line of stdin", [](const std::string&) { return std::vector<std::string>{"simple"}; },
+         [](const std::string& t) { return t + "\n"; }, "quillmark-batch: Line 1 of stdin" + tooLong},
+        {"a CSV cell of simple", [&](const std::string& t) {
+             std::ofstream(csv, std::ios::binary) << "Text\n" << csvCell(t) << "\n";
+             return std::vector<std::string>{"simple", "--csv", csv.string()};
+         }, [](const std::string&) { return std::string(); }, "quillmark-batch: Row 1, column 1 (Text), line 2 of "},
+        {"a Field=Value argument", [](const std::string& t) {
+             return std::vector<std::string>{"atn-shelf", "NodeIP=1", "NodeID=" + t};
+         }, [](const std::string&) { return std::string(); }, "quillmark-batch: The value of NodeID" + tooLong},
+        {"a CSV cell of a field", [&](const std::string& t) {
+             std::ofstream(csv, std::ios::binary) << "NodeID\n" << csvCell(t) << "\n";
+             return std::vector<std::string>{"atn-shelf", "NodeIP=1", "--csv", csv.string()};
+         }, [](const std::string&) { return std::string(); }, "quillmark-batch: Row 1, column 1 (NodeID), line 2 of "},
+    };
+    for (const TWay& w : ways) {
+        SCOPED_TRACE(w.Name);
+        std::vector<std::string> args = w.Args(text);
+        args.insert(args.begin() + 1, "--json");
+        const TResult made = Batch(args, w.Stdin(text));
+        ASSERT_EQ(made.Code, 0) << made.Err.substr(0, 300);
+        ASSERT_NE(made.Out.find("\"text\":\"\\\"\\\\" + kZwsp), std::string::npos);
+        const fs::path saved = d.Path() / "saved.qmreport";
+        std::ofstream(saved, std::ios::binary) << made.Out;
+        const TResult reopened = Batch({"report", saved.string(), "--json"});
+        ASSERT_EQ(reopened.Code, 0) << reopened.Err.substr(0, 300);
+        EXPECT_EQ(reopened.Out, made.Out);
+
+        std::vector<std::string> longer = w.Args(text + "W");
+        longer.insert(longer.begin() + 1, "--json");
+        const TResult refused = Batch(longer, w.Stdin(text + "W"));
+        EXPECT_EQ(refused.Code, 1);
+        EXPECT_EQ(refused.Out, "");
+        EXPECT_TRUE(refused.Err.starts_with(w.Refusal)) << refused.Err.substr(0, 300);
     }
 }
 

@@ -146,7 +146,7 @@ TEST(ProgressLine, MessagesNeverRunIntoTheLine) {
         f << "StacA,StacB,RemStac,Distance\n";
         for (int i = 1; i <= 200; ++i) {
             f << "A" << i << ",B,C,0\n";
-            want += "row " + std::to_string(i) + ": Confirm: Distance is 0\\r\nIs this correct? [Yes (--yes)]\n";
+            want += "row " + std::to_string(i) + ": Confirm: Distance is 0\nIs this correct? [Yes (--yes)]\n";
         }
     }
     const TResult r = OnTerminal({"3m-drawer", "--progress", "--json", "--yes", "--csv", in.string()}, "/dev/null");
@@ -162,7 +162,7 @@ TEST(ProgressLine, WithoutTheLineMessagesStandAlone) {
     const TResult r = OnTerminal({"3m-drawer", "--no-progress", "--json", "--yes", "--csv", "-"}, in);
     ASSERT_EQ(r.Code, 0) << r.Out;
     // The pseudo-terminal turns each line feed into CR LF.
-    EXPECT_EQ(r.Out, "row 1: Confirm: Distance is 0\\r\r\nIs this correct? [Yes (--yes)]\r\n");
+    EXPECT_EQ(r.Out, "row 1: Confirm: Distance is 0\r\nIs this correct? [Yes (--yes)]\r\n");
 }
 
 } // namespace

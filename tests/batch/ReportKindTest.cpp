@@ -111,6 +111,20 @@ TEST(BatchReport, WhatCannotBeReadIsAnErrorNamingTheFile) {
     const std::string cut = (dir.Path() / "cut.qmreport").string();
     std::ofstream(cut, std::ios::binary) << ReadAll(good).substr(0, 100);
     const std::string missing = (dir.Path() / "missing.qmreport").string();
+    // A file name may hold a line break: it is a name, not a label's text.
+    const std::string broken = (dir.Path() / "two\nlines.qmreport").string();
+    std::ofstream(broken, std::ios::binary) << ReadAll(good);
+    const TResult opened = Batch({"report", broken, "--json"});
+    EXPECT_EQ(opened.Code, 0) << opened.Err;
+    EXPECT_EQ(opened.Out, ReadAll(good));
+    const std::string brokenMissing = (dir.Path() / "no\nsuch.qmreport").string();
+    // A page too large for PNG: the folder made for the files goes again.
+    const std::string wide = (dir.Path() / "wide.qmreport").string();
+    {
+        std::string doc = ReadAll(good);
+        const std::size_t at = doc.find("\"paperWidth\":") + 13;
+        std::ofstream(wide, std::ios::binary) << doc.substr(0, at) + "5000.0000" + doc.substr(doc.find(',', at));
+    }
 
     struct TCase {
         std::vector<std::string> Args;
@@ -131,6 +145,9 @@ TEST(BatchReport, WhatCannotBeReadIsAnErrorNamingTheFile) {
          "quillmark-batch: report takes no fields (\"Shelf=...\"); put a file name that contains '=' after --\n"},
         {{"report", "--size", "9mm", good, "--json"}, "",
          "quillmark-batch: --size is for simple labels; a saved report keeps its own sizes\n"},
+        {{"report", brokenMissing, "--json"}, "",
+         "quillmark-batch: Cannot open \"" + (dir.Path() / "no\\nsuch.qmreport").string() +
+             "\": No such file or directory\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Args[1]);
@@ -140,6 +157,11 @@ TEST(BatchReport, WhatCannotBeReadIsAnErrorNamingTheFile) {
         EXPECT_EQ(r.Out, "");
     }
     EXPECT_FALSE(fs::exists(dir.Path() / "x.pdf"));
+    // A 5,000 mm label, the longest a report holds, is drawn in bands: it
+    // exports to PNG like any other, into a folder made for it.
+    const TResult r = Batch({"report", wide, "--png", (dir.Path() / "new" / "png").string()});
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_TRUE(fs::exists(dir.Path() / "new" / "png" / "label-0001.png"));
 }
 
 } // namespace

@@ -476,8 +476,12 @@ TEST(ReportExport, PngFolderHoldsExactlyThisJobsFiles) {
         std::ofstream(dir / name) << "earlier";
     chmod((dir / "label-0001.png").c_str(), 0604);
     fs::create_symlink("elsewhere.png", dir / "label-0004.png");
+    // Names an export never writes: no page 0, no more leading zeros than
+    // four digits need, no page past the most a report holds.
     const std::vector<std::string> others = {"label-12.png", "label-0005.png.bak", "label-x.png", "notes.txt",
-                                             "other-0001.png"};
+                                             "other-0001.png", "label-0000.png", "label-00001.png",
+                                             "label-000001.png", "label-010000.png", "label-100001.png",
+                                             "label-99999999999999999999.png"};
     for (const std::string& name : others) std::ofstream(dir / name) << "other";
     fs::create_directory(dir / "label-0009.png");
     EXPECT_EQ(PngExportsIn(dir.Str()), (std::vector<std::string>{"label-0001.png", "label-0002.png", "label-0003.png",

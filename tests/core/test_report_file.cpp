@@ -12,6 +12,7 @@
 #include "support/TestPages.h"
 
 #include <cairo.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,6 +148,54 @@ TEST(ReportFile, SavedReportOpensAsTheSameDocumentAndDrawsTheSame) {
     }
 }
 
+// The longest texts a label may have, of every make: each is saved and
+// reopened as it was, however many bytes its writing takes; one byte more
+// and the report is not saved at all.
+TEST(ReportFile, TheLongestTextsAreSavedAndReopenedOneByteMoreIsNotSaved) {
+    auto fill = [](const std::string& unit) {
+        std::string s;
+        while (s.size() + unit.size() <= kMaxTextBytes) s += unit;
+        return s + std::string(kMaxTextBytes - s.size(), 'x');
+    };
+    struct TCase { const char* name; std::string text; };
+    const TCase cases[] = {
+        {"letters", fill("W")},
+        {"control characters, six bytes each in the file", fill("\x1f")},
+        {"quotes and backslashes", fill("\"\\")},
+        {"three-byte characters", fill("\xe2\x82\xac")},
+        {"tabs", fill("\t")},
+    };
+    TTempDir dir("qm-longest");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.text.size(), kMaxTextBytes);
+        TfrxReport r;
+        test::AddTapePage(r, 9, 50, c.text);
+        const std::string path = dir / "longest.qmreport";
+        SaveReport(r, path);
+        TfrxReport opened;
+        LoadReport(path, opened);
+        EXPECT_EQ(opened.Page(0).Memos()[0]->Text, c.text);
+
+        TfrxReport longer;
+        test::AddTapePage(longer, 9, 50, c.text + "x");
+        const std::string refused = dir / "longer.qmreport";
+        try {
+            SaveReport(longer, refused);
+            ADD_FAILURE() << "saved";
+        } catch (const EReportError& e) {
+            EXPECT_EQ(std::string(e.what()), "The text of page 1, cell 1 is longer than 64 KiB (65536 bytes), the most a "
+                                             "label's text may hold; a report file cannot hold it");
+        }
+        EXPECT_FALSE(std::filesystem::exists(refused));
+    }
+    // Bytes that are not UTF-8 are saved as the replacement characters they
+    // print as, three bytes each: it is those that count.
+    TfrxReport invalid;
+    test::AddTapePage(invalid, 9, 50, std::string(kMaxTextBytes / 3 + 1, '\xff'));
+    EXPECT_THROW(SaveReport(invalid, dir / "invalid.qmreport"), EReportError);
+}
+
 struct TBrokenCase {
     const char* Name;
     std::function<std::string(const std::string& valid)> Bytes;
@@ -159,6 +208,13 @@ std::string Replace(std::string s, const std::string& what, const std::string& w
     const std::size_t at = s.find(what);
     if (at == std::string::npos) throw std::runtime_error("not in the document: " + what);
     return s.replace(at, what.size(), with);
+}
+
+std::string Repeated(const std::string& unit, std::size_t n) {
+    std::string s;
+    s.reserve(unit.size() * n);
+    for (std::size_t i = 0; i < n; ++i) s += unit;
+    return s;
 }
 
 // A two-page document: a 9 mm label, then an A4 page.
@@ -244,10 +300,22 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto& v) { return Replace(v, "FIRST", std::string(TReportFileLimits::kMaxToken + 100, 'x')); },
                     // counted from where the parser last handed something over: the end of the key
                     "at byte " + std::to_string(ValidDocument().find("\"text\":") + 6 + TReportFileLimits::kMaxToken) +
-                        ", a text or number has run on for more than 64 KB, far more than a label holds."},
-        TBrokenCase{"BlanksWithoutEnd", [](auto& v) { return Replace(v, "\"top\":", "\"top\":" + std::string(200000, ' ')); },
+                        ", a text or number has run on for more than " +
+                        std::to_string(TReportFileLimits::kMaxToken >> 10) + " KB, far more than a label holds."},
+        // The limit is on the text, not on the bytes that write it.
+        TBrokenCase{"TextOneByteTooLong",
+                    [](auto& v) { return Replace(v, "FIRST", std::string(kMaxTextBytes + 1, 'x')); },
+                    "page 1, cell 1: the text is longer than 64 KiB (65536 bytes), the most a label's text may hold."},
+        TBrokenCase{"EscapedTextOneByteTooLong",
+                    [](auto& v) { return Replace(v, "FIRST", Repeated("\\u001f", kMaxTextBytes + 1)); },
+                    "page 1, cell 1: the text is longer than 64 KiB (65536 bytes), the most a label's text may hold."},
+        TBrokenCase{"BlanksWithoutEnd",
+                    [](auto& v) {
+                        return Replace(v, "\"top\":", "\"top\":" + std::string(TReportFileLimits::kMaxToken + 100, ' '));
+                    },
                     "at byte " + std::to_string(ValidDocument().find("\"top\":") + 5 + TReportFileLimits::kMaxToken) +
-                        ", a text or number has run on for more than 64 KB, far more than a label holds."},
+                        ", a text or number has run on for more than " +
+                        std::to_string(TReportFileLimits::kMaxToken >> 10) + " KB, far more than a label holds."},
         TBrokenCase{"NoPages", [](auto&) { return "{\"quillmarkReport\":1,\"pages\":[]}"; },
                     "the report holds no pages."},
         TBrokenCase{"PagesNotAList", [](auto&) { return "{\"quillmarkReport\":1,\"pages\":{}}"; },
@@ -421,6 +489,12 @@ TEST(ReportFile, FileNameComesFromTheFirstLabelsText) {
         {{Repeat("\xc3\x85", 100)}, Repeat("\xc3\x85", 100)},
         {{}, "labels"},
         {{" ", "."}, "labels"},
+        // No character that turns the reading direction: this would show
+        // as "..exe.pdf" read backwards, a name made to mislead.
+        {{"\xe2\x81\xa8.\xe2\x80\xae..fdp.exe"}, "fdp.exe"},
+        {{"A\xe2\x80\xaa" "B\xe2\x80\xab" "C\xe2\x80\xac" "D\xe2\x80\xad" "E\xe2\x80\xae" "F\xe2\x81\xa6" "G\xe2\x81\xa7"
+          "H\xe2\x81\xa9" "I\xef\xbb\xbf" "J"},
+         "ABCDEFGHIJ"},
     };
     for (const auto& [texts, stem] : cases) {
         TfrxReport r;

@@ -3,7 +3,9 @@
 #include "labels/Labels.Pages.h"
 #include "report/PageRender.h"
 #include "report/ReportJson.h"
+#include "report/ReportFile.h"
 #include "report/ReportModel.h"
+#include "report/TextEngine.h"
 #include "report/TextMeasure.h"
 
 #include <cairo.h>
@@ -13,7 +15,10 @@
 #include <algorithm>
 #include <cairo-pdf.h>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -728,6 +733,117 @@ TEST(ReportRender, TheFirstLinesOfALongTextAreThoseOfTheWholeText) {
             EXPECT_EQ(differ, 0);
         }
     }
+}
+
+// Where each line of a text laid out whole in one Pango layout starts, as
+// the cells lay it out: 96 dpi, the stable settings, wrapped at wrapWidth
+// (Pango units; -1: not wrapped) between words, else between characters.
+std::vector<std::size_t> WholeLineStarts(const std::string& text, double sizePt, int wrapWidth) {
+    PangoFontMap* map = pango_cairo_font_map_new();
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 96.0);
+    PangoContext* ctx = pango_font_map_create_context(map);
+    ApplyStableTextSettings(ctx);
+    PangoLayout* layout = pango_layout_new(ctx);
+    pango_layout_set_auto_dir(layout, FALSE);
+    PangoFontDescription* desc = pango_font_description_from_string("Nimbus Sans L");
+    pango_font_description_set_size(desc, static_cast<int>(sizePt * PANGO_SCALE));
+    pango_layout_set_font_description(layout, desc);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_width(layout, wrapWidth);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    std::vector<std::size_t> starts;
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next)
+        starts.push_back(static_cast<std::size_t>(static_cast<PangoLayoutLine*>(l->data)->start_index));
+    pango_font_description_free(desc);
+    g_object_unref(layout);
+    g_object_unref(ctx);
+    g_object_unref(map);
+    return starts;
+}
+
+std::string Repeat(const std::string& unit, std::size_t bytes) {
+    std::string s;
+    while (s.size() < bytes) s += unit;
+    return s;
+}
+
+// A long text in a tall cell is laid out in pieces, each from where the one
+// before it left off: its lines are those of the text laid out whole, line
+// for line, hundreds of lines on, whatever the text is made of.
+TEST(ReportRender, ATallCellBreaksALongTextWhereTheWholeTextBreaks) {
+    std::string slashes;
+    for (int i = 1; slashes.size() < 6000; ++i) slashes += std::to_string(i) + "/" + std::to_string(i % 7) + " ";
+    struct TCase { const char* name; std::string text; double widthUnits; bool wrap; };
+    const TCase cases[] = {
+        {"one word of W, two a line", std::string(3000, 'W'), 3, true},
+        {"one word of i, one a line", std::string(3000, 'i'), 0.5, true},
+        {"one word, a few letters a line", Letters(6000, false), 40, true},
+        {"words", Letters(8000, true), 60, true},
+        {"card/port pairs", slashes, 50, true},
+        {"marks on letters", Repeat("a\xcc\x81\xcc\xa3" "e\xcc\x88", 6000), 20, true},
+        {"Hebrew among Latin", Repeat("AB \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 12 ", 8000), 45, true},
+        {"CJK", Repeat("\xe6\xbc\xa2\xe5\xad\x97\xe3\x81\x8b\xe3\x81\xaa", 6000), 30, true},
+        {"runs of blanks", Repeat("AB      CD          EF ", 8000), 25, true},
+        {"lines, not wrapped", NumberedLines(900), 40, false},
+        {"empty lines, not wrapped", std::string(900, '\n'), 40, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxReport r;
+        TfrxMemoView& m = TestPage(r).AddMemo();
+        m.SetBounds(0, 0, c.widthUnits, 50000);
+        m.Font.Size = 6;
+        m.GapX = 0;
+        m.WordWrap = c.wrap;
+        m.Text = c.text;
+        const std::vector<std::size_t> got = detail::TTextEngine::ForThisThread().LineStarts(m);
+        const std::vector<std::size_t> whole = WholeLineStarts(c.text, 6, c.wrap ? static_cast<int>((c.widthUnits + 0.5) * PANGO_SCALE) : -1);
+        ASSERT_GE(whole.size(), 300u);   // far more than one piece
+        ASSERT_EQ(got.size(), whole.size());
+        for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], whole[i]) << "line " << i + 1;
+    }
+}
+
+// A 64 KB text in one cell as tall as a report file allows at the smallest
+// font made a layout whose work grew with the square of its lines: a word
+// of 65,000 "W" two a line took 70 s, a cell of "i" one a line longer still,
+// and a page can hold many such cells. The worst cells a report file can
+// hold, read from one, are drawn; the watchdog only guards against a hang.
+TEST(ReportRender, TheWorstCellsAReportFileCanHoldAreDrawnInBoundedWork) {
+    const std::size_t most = kMaxTextBytes;
+    struct TCase { const char* name; std::string text; double width; bool wrap; };
+    const TCase cases[] = {
+        {"W, two a line", std::string(most, 'W'), 3, true},
+        {"i, one a line", std::string(most, 'i'), 0.5, true},
+        {"W W, one a line", Repeat("W ", most).substr(0, most), 3, true},
+        {"marks, one letter a line", Repeat("a\xcc\x81", most).substr(0, most / 3 * 3), 0.5, true},
+    };
+    const double paper = TReportFileLimits::kMaxPaperMm, h = 3 * paper * fr01cm;
+    std::string json = "{\"quillmarkReport\":1,\"pages\":[{\"orientation\":\"portrait\",\"paperWidth\":" +
+                       std::to_string(paper) + ",\"paperHeight\":" + std::to_string(paper) +
+                       ",\"margins\":{\"left\":0,\"right\":0,\"top\":0,\"bottom\":0},\"cells\":[";
+    for (const TCase& c : cases) {
+        const std::string vAlign = &c == cases ? "center" : "top";
+        json += std::string(&c == cases ? "" : ",") + "{\"left\":0,\"top\":" + std::to_string(-paper * fr01cm + 1) +
+                ",\"width\":" + std::to_string(c.width) + ",\"height\":" + std::to_string(h - 2) + ",\"text\":\"" +
+                c.text + "\",\"fontSize\":1,\"bold\":false,\"hAlign\":\"left\",\"vAlign\":\"" + vAlign +
+                "\",\"gapX\":0,\"wordWrap\":" + (c.wrap ? "true" : "false") +
+                ",\"align\":\"none\",\"frame\":false}";
+    }
+    json += "]}]}";
+    TfrxReport r;
+    LoadReportJson(json, "worst.qmreport", r);
+    ASSERT_EQ(r.Page(0).Memos().size(), std::size(cases));
+
+    auto drawn = std::async(std::launch::async, [&r] {
+        const TfrxReportPage& p = r.Page(0);
+        return PdfOf(p, PageWidthPt(p), PageHeightPt(p));
+    });
+    if (drawn.wait_for(std::chrono::minutes(4)) != std::future_status::ready) {
+        std::fprintf(stderr, "the worst cells were not drawn in four minutes\n");
+        std::abort();
+    }
+    EXPECT_NE(drawn.get().find("%%EOF"), std::string::npos);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "ui/GtkSeam.h"
 #include "ui/uReport.h"
@@ -239,11 +240,34 @@ class TWatchdogListener : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo&) override { FDog.reset(); }
 };
 
+// Every GTK or GDK critical or warning fails the test that caused it (a
+// widget given a size it cannot have, a signal of a freed object, ...): they
+// are faults of the program, which a user sees only in a terminal.
+GLogWriterOutput FailOnGtkWarnings(GLogLevelFlags level, const GLogField* fields, gsize n, gpointer data) {
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_ERROR)) {
+        std::string domain, message;
+        for (gsize i = 0; i < n; ++i) {
+            const std::string key = fields[i].key;
+            const auto value = [&] {
+                return fields[i].length < 0 ? std::string(static_cast<const char*>(fields[i].value))
+                                            : std::string(static_cast<const char*>(fields[i].value),
+                                                          static_cast<std::size_t>(fields[i].length));
+            };
+            if (key == "GLIB_DOMAIN") domain = value();
+            else if (key == "MESSAGE") message = value();
+        }
+        if (domain == "Gtk" || domain == "Gdk")
+            ADD_FAILURE() << domain << (level & G_LOG_LEVEL_WARNING ? "-WARNING: " : "-CRITICAL: ") << message;
+    }
+    return g_log_writer_default(level, fields, n, data);
+}
+
 } // namespace
 
 } // namespace qm::test
 
 int main(int argc, char** argv) {
+    g_log_set_writer_func(qm::test::FailOnGtkWarnings, nullptr, nullptr);
     testing::InitGoogleTest(&argc, argv);
     testing::AddGlobalTestEnvironment(new qm::test::TGuiEnvironment(&argc, &argv));
     testing::UnitTest::GetInstance()->listeners().Append(new qm::test::TWatchdogListener);

@@ -679,6 +679,39 @@ TEST(Preview, LayoutFindsPagesByBinarySearch) {
     }
 }
 
+// A page wider than the window brings up the horizontal scroll bar while
+// GTK lays the window out; shown then, GTK gave the bar a size it had never
+// worked out (valgrind: an uninitialised value; Gtk-CRITICAL "allocate
+// widget with width 1280 and height -1926443241"). Every GTK warning fails
+// a GUI test; these pages are shown again and again, zoomed in and out.
+TEST(Preview, WideAndLongPagesBringUpTheScrollBarsWithoutAGtkWarning) {
+    struct TCase { const char* name; double lengthMm; int pages; };
+    const TCase cases[] = {{"an 890 mm label", 890, 1}, {"a 5000 mm label", 5000, 1}, {"400 labels of 890 mm", 890, 400}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxReport report;
+        for (int i = 0; i < c.pages; ++i) {
+            TfrxReportPage& page = report.NewPage();
+            page.SetOrientation(poLandscape);
+            page.PaperHeight = 9;
+            page.PaperWidth = c.lengthMm;
+            page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = 1;
+            TfrxMemoView& m = page.AddMemo();
+            m.SetBounds(0, 0, (c.lengthMm - 2) * fr01cm, 7 * fr01cm);
+            m.Text = "WIDE " + std::to_string(i + 1);
+        }
+        for (int round = 0; round < 3; ++round) {
+            TShownPreview p(report);
+            EXPECT_TRUE(RunUntil([&] { return p.Window.Canvas().HAdjustment()->get_upper() > p.Window.get_width(); }));
+            p.Window.ZoomOut();
+            p.Redraw();
+            p.Window.ZoomIn();
+            p.Window.ZoomIn();
+            p.Redraw();
+        }
+    }
+}
+
 TEST(Preview, OddPagesAreShownWithoutTrouble) {
     TfrxReport report;
     AddTextLabel9mm(report, std::string(900, 'W'), 16);   // a label metres long

@@ -444,7 +444,13 @@ void PastesKeepTheFirstLine() {
     auto clipboard = Gtk::Clipboard::get();
     struct { const char* Pasted; const char* Kept; } const cases[] = {
         {"250\r\nSECOND LINE", "250"}, {"250\nX", "250"}, {"250\rX", "250"}, {"\n250", ""}, {"2501", "2501"},
+        // The Unicode line and paragraph separators are line breaks too.
+        {"250\xe2\x80\xa8X", "250"}, {"250\xe2\x80\xa9X", "250"},
     };
+    // More than a label's text may hold: the edit keeps no more than that
+    // (GTK itself keeps an entry under 64 KiB), whole characters only.
+    std::string euros;
+    for (int i = 0; i < 30000; ++i) euros += "\xe2\x82\xac";
     for (Gtk::Entry* e : entries) {
         for (const auto& c : cases) {
             SCOPED_TRACE(e->get_name() + " pasting \"" + c.Pasted + "\"");
@@ -456,6 +462,17 @@ void PastesKeepTheFirstLine() {
             Pump();
             EXPECT_EQ(e->get_text(), c.Kept);
         }
+        if (GTK_IS_SPIN_BUTTON(e->gobj())) continue;   // numbers only
+        SCOPED_TRACE(e->get_name() + " pasting 90,000 bytes");
+        e->set_text("");
+        clipboard->set_text(euros);
+        e->paste_clipboard();
+        clipboard->wait_for_text();
+        Pump();
+        const std::string kept = e->get_text().raw();
+        EXPECT_LE(kept.size(), kMaxTextBytes);
+        EXPECT_GT(kept.size(), kMaxTextBytes - 16);
+        EXPECT_TRUE(euros.starts_with(kept) && kept.size() % 3 == 0);
     }
 }
 

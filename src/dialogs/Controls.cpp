@@ -1,6 +1,9 @@
 #include "dialogs/Controls.h"
 
+#include "labels/Cable.Flags.h"
+
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -45,22 +48,32 @@ void SingleLineBelow(GtkWidget* w, gpointer) {
         gtk_container_forall(GTK_CONTAINER(w), SingleLineBelow, nullptr);
 }
 
-// Key presses that type a character failing `accept` are swallowed.
+// Key presses that type a character failing `accept` are refused where the
+// user sees and hears it: the bell rings and the edit keeps its text.
 void FilterTypedChars(Gtk::Entry& entry, bool (*accept)(gunichar)) {
     entry.signal_key_press_event().connect(
-        [accept](GdkEventKey* ev) {
+        [accept, &entry](GdkEventKey* ev) {
             if (ev->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK))
                 return false;   // shortcuts (copy, paste, select all) go on
             const gunichar c = gdk_keyval_to_unicode(ev->keyval);
             if (c == 0 || c == '\b' || c == '\t' || c == '\r' || c == '\n' || c == 0x1b || c == 0x7f)
                 return false;   // editing and navigation keys
-            return !accept(c);
+            if (accept(c))
+                return false;
+            entry.error_bell();
+            return true;
         },
         false);
 }
 
 bool IsDigit(gunichar c) { return c >= '0' && c <= '9'; }
 bool IsNumberChar(gunichar c) { return IsDigit(c) || c == '.' || c == ',' || c == '-' || c == '+'; }
+bool IsWholeNumberChar(gunichar c) { return IsDigit(c) || c == '-' || c == '+'; }
+
+char LocaleDecimalPoint() {
+    const char* p = std::localeconv()->decimal_point;
+    return p && *p == ',' ? ',' : '.';
+}
 
 } // namespace
 
@@ -85,6 +98,43 @@ void MakeUnlimited(Gtk::SpinButton& spin) {
     spin.set_increments(1, 10);
     spin.set_numeric(true);
     spin.set_wrap(false);
+    // The numeric spin edit would drop a point or a letter without a word,
+    // turning "6.5" into 65.
+    FilterTypedChars(spin, IsWholeNumberChar);
+}
+
+void MakeTenthsMm(Gtk::SpinButton& spin) {
+    spin.set_numeric(false);
+    spin.set_digits(1);
+    spin.set_range(INT32_MIN / 10.0, INT32_MAX / 10.0);
+    spin.set_increments(1, 10);
+    spin.set_wrap(false);
+    FilterTypedChars(spin, IsNumberChar);
+    spin.signal_input().connect(
+        [&spin](double* value) -> int {
+            const auto mm = cableflags::ParseMm(spin.get_text().raw());
+            if (!mm) {
+                spin.error_bell();
+                return GTK_INPUT_ERROR;
+            }
+            *value = *mm;
+            return TRUE;
+        },
+        false);
+    spin.signal_output().connect(
+        [&spin] {
+            spin.set_text(cableflags::MmText(spin.get_value(), LocaleDecimalPoint()));
+            return true;
+        },
+        false);
+    // The text shows the value as loaded, in the locale's form.
+    spin.set_value(spin.get_value());
+    spin.update();
+}
+
+double SpinMm(Gtk::SpinButton& spin) {
+    spin.update();
+    return static_cast<double>(std::llround(spin.get_value() * 10)) / 10;
 }
 
 std::int32_t SpinValue(Gtk::SpinButton& spin) {

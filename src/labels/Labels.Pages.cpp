@@ -174,10 +174,10 @@ double AddTextLabel9mm(TfrxReport& report, const std::string& Text, int FontSize
 }
 
 double AddCableFlagLabel(TfrxReport& report, const std::string& TextA, const std::string& TextB,
-                         int CableDiameter, int TextMargin, bool PrintBothSides)
+                         double CableDiameter, double TextMargin, bool PrintBothSides)
 {
     // 3.15 stands for pi; the text margin is kept before and after the wrap.
-    const double wrap = CableDiameter * 3.15 + static_cast<double>(2 * static_cast<std::int64_t>(TextMargin));
+    const double wrap = CableDiameter * 3.15 + 2 * TextMargin;
     const std::string empty;
     return AddWrapLabel(report, TextA, TextB, PrintBothSides ? TextA : empty,
                         PrintBothSides ? TextB : empty, wrap);

@@ -82,7 +82,7 @@ TEST(CableFlagsKind, FirstRefusalEndsTheJobWithItsMessage) {
         {"StrayText", {"PointA=A", "PointB=B", "extra"}, 1, "not \"extra\""},
         {"Size", {"PointA=A", "PointB=B", "--size", "9mm"}, 1, "cable-flags has no tape width to choose"},
         {"LineBreakInAValue", {"PointA=A\nB", "PointB=B"}, 1, "holds a line break"},
-        {"DiameterNotANumber", {"PointA=A", "PointB=B", "CableDiameter=6mm"}, 1, "\"6mm\" is an invalid integer"},
+        {"DiameterNotANumber", {"PointA=A", "PointB=B", "CableDiameter=6mm"}, 1, "\"6mm\" is not a valid number of millimetres for CableDiameter"},
     };
     for (const TRefusalCase& c : cases) {
         SCOPED_TRACE(c.Name);

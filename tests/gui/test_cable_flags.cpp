@@ -37,8 +37,8 @@ Rows Shown(TCable_Flags& d) {
 std::string Fields(TCable_Flags& d) {
     TCableLabel c;
     d.SaveLabel(c);
-    return c.PointA + "|" + c.PointB + "|" + c.PrintEnds + "|" + std::to_string(c.CableDiameter) + "|" +
-           std::to_string(c.TextMargin) + "|" + (c.PrintBothSides ? "Y" : "N");
+    return c.PointA + "|" + c.PointB + "|" + c.PrintEnds + "|" + cableflags::MmText(c.CableDiameter) + "|" +
+           cableflags::MmText(c.TextMargin) + "|" + (c.PrintBothSides ? "Y" : "N");
 }
 
 void Enter(TCable_Flags& d, const std::string& a, const std::string& b, const std::string& ends, int diameter,
@@ -88,7 +88,17 @@ TEST(CableFlagsDialog, LayoutOpeningValuesAndKeys) {
     for (Gtk::Entry* e : {&d.edt_PointA, &d.edt_PointB}) EXPECT_EQ(e->get_placeholder_text(), "2a4s1c201p3");
     EXPECT_EQ(test::dialogs::Items(d.cb_PrintEnds), (Rows{"Both", "Point A", "Point B"}));
     EXPECT_FALSE(d.cb_PrintEnds.get_has_entry());
-    test::dialogs::SpinsAreUnlimited({&d.spin_CableDiameter, &d.spin_TextMargin});
+    // Millimetres in tenths, over the range of a 32-bit count of tenths.
+    for (Gtk::SpinButton* s : {&d.spin_CableDiameter, &d.spin_TextMargin}) {
+        double lo = 0, hi = 0;
+        s->get_range(lo, hi);
+        EXPECT_EQ(lo, INT32_MIN / 10.0);
+        EXPECT_EQ(hi, INT32_MAX / 10.0);
+        EXPECT_EQ(s->get_digits(), 1u);
+    }
+    EXPECT_EQ(d.spin_CableDiameter.get_text(), "6");
+    EXPECT_EQ(static_cast<Gtk::Label&>(d.Control("lbl_CableDiameterUnit")).get_text(), "mm");
+    EXPECT_EQ(static_cast<Gtk::Label&>(d.Control("lbl_TextMarginUnit")).get_text(), "mm");
     EXPECT_EQ(Fields(d), "||Both|6|1|N");
     EXPECT_EQ(Shown(d), Rows{});
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -65,6 +66,8 @@ void FilterTypedChars(Gtk::Entry& entry, bool (*accept)(gunichar)) {
         },
         false);
 }
+
+bool g_peeking = false;   // a TPeekControls lives
 
 bool IsDigit(gunichar c) { return c >= '0' && c <= '9'; }
 bool IsNumberChar(gunichar c) { return IsDigit(c) || c == '.' || c == ',' || c == '-' || c == '+'; }
@@ -133,13 +136,39 @@ void MakeTenthsMm(Gtk::SpinButton& spin) {
 }
 
 double SpinMm(Gtk::SpinButton& spin) {
-    spin.update();
-    return static_cast<double>(std::llround(spin.get_value() * 10)) / 10;
+    double v;
+    if (g_peeking) {
+        const auto mm = cableflags::ParseMm(spin.get_text().raw());
+        v = mm ? *mm : spin.get_value();
+    } else {
+        spin.update();
+        v = spin.get_value();
+    }
+    return static_cast<double>(std::llround(v * 10)) / 10;
 }
 
+namespace {
+// The number the spin edit's text stands for, as taking it over would give,
+// or its value when the text is no number (yet).
+double PeekSpin(Gtk::SpinButton& spin) {
+    const std::string text = spin.get_text();
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0' && std::isfinite(v) ? v : spin.get_value();
+}
+} // namespace
+
+TPeekControls::TPeekControls() : FWas(g_peeking) { g_peeking = true; }
+TPeekControls::~TPeekControls() { g_peeking = FWas; }
+
 std::int32_t SpinValue(Gtk::SpinButton& spin) {
-    spin.update();
-    const double v = std::round(spin.get_value());
+    double v;
+    if (g_peeking) {
+        v = std::round(PeekSpin(spin));
+    } else {
+        spin.update();
+        v = std::round(spin.get_value());
+    }
     if (v <= static_cast<double>(INT32_MIN)) return INT32_MIN;
     if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
     return static_cast<std::int32_t>(v);

@@ -48,6 +48,18 @@ double SpinMm(Gtk::SpinButton& spin);
 
 // The spin edit's value, with any text still being typed taken over first.
 std::int32_t SpinValue(Gtk::SpinButton& spin);
+// While one lives, SpinValue and SpinMm only read what the text stands for
+// and leave the text as it is being typed (the preview strip's look at the
+// entries must not rewrite a "-" the user is in the middle of).
+class TPeekControls {
+public:
+    TPeekControls();
+    ~TPeekControls();
+    TPeekControls(const TPeekControls&) = delete;
+    TPeekControls& operator=(const TPeekControls&) = delete;
+private:
+    bool FWas;
+};
 void SetSpinValue(Gtk::SpinButton& spin, std::int32_t value);
 
 // Text of a combo box: the entry's text for an editable one, the selected

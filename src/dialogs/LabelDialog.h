@@ -23,6 +23,7 @@
 #include <string>
 
 #include "app/Forms.h"
+#include "dialogs/PreviewStrip.h"
 #include "labels/LabelJob.h"
 
 namespace qm {
@@ -31,6 +32,14 @@ namespace qm {
 class TDialogForm : public Gtk::Dialog {
 public:
     TDialogForm(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder);
+    ~TDialogForm() override;
+
+    // The preview strip under the controls (null before the dialog is first
+    // shown, and for a dialog whose StripBuild gives nothing).
+    TPreviewStrip* Strip() const { return FStrip.get(); }
+    // Hands the strip a snapshot of the entries as they stand. Every change
+    // of a control or list does it by itself.
+    void UpdateStrip();
 
     // The dialog's builder, to look up its controls by name.
     const Glib::RefPtr<Gtk::Builder>& Builder() const { return FBuilder; }
@@ -64,8 +73,21 @@ public:
 
 protected:
     Glib::RefPtr<Gtk::Builder> FBuilder;
+    // The strip's build from the entries as they stand (a snapshot that any
+    // thread can run); empty for a dialog without a strip.
+    virtual TStripBuild StripBuild() { return {}; }
     // Connects btn_Ok to the given handler and btn_Cancel to Cancel.
     void WireButtons(const std::function<void()>& onOk);
+
+private:
+    struct TStripWatch;
+    std::unique_ptr<TPreviewStrip> FStrip;
+    TStripWatch* FWatch = nullptr;
+    sigc::connection FStripIdle;
+    void CreateStrip();
+    void QueueStrip();
+    void FitStrip();
+    int FBaseWidth = -1, FBaseHeight = -1;   // the layout's size, without the strip
 };
 
 template <class TDialog, class TRec>

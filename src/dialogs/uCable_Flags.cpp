@@ -199,4 +199,11 @@ void TCable_Flags::btn_OkClick() {
     SetModalResult(mrOk);
 }
 
+TStripBuild TCable_Flags::StripBuild() {
+    return [cables = Labels()](TfrxReport& report) -> std::size_t {
+        cableflags::AddPages(cables, report);
+        return 0;
+    };
+}
+
 } // namespace qm

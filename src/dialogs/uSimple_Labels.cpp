@@ -176,4 +176,11 @@ void TSimple_Labels::BuildLabels() {
     simple::Build(Texts(), cb_PrintEnds.get_active_row_number(), frxReport());
 }
 
+TStripBuild TSimple_Labels::StripBuild() {
+    return [texts = Texts(), size = cb_PrintEnds.get_active_row_number()](TfrxReport& report) -> std::size_t {
+        simple::AddPages(texts, size, report);
+        return 0;
+    };
+}
+
 } // namespace qm

@@ -60,6 +60,10 @@ public:
     Glib::RefPtr<Gio::SimpleAction> act_Paste;
     Glib::RefPtr<Gio::SimpleAction> act_Delete;
 
+    // The checks, the save into a copy of the record and the pages, as OK
+    // would make them from the entries as they stand.
+    TStripBuild StripBuild() override;
+
 private:
     Glib::RefPtr<Gtk::ListStore> FItems;
     // What the clipboard's callbacks hold on to: it empties when the dialog

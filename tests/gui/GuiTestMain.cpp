@@ -12,6 +12,7 @@
 
 #include "app/GtkSeam.h"
 #include "app/uReport.h"
+#include "dialogs/PreviewStrip.h"
 
 namespace qm::test {
 
@@ -220,6 +221,9 @@ public:
         Gtk::Main::init_gtkmm_internals();
         InstallExceptionHandler();
         FReport = TReport::Create();
+        // The dialogs' layouts are pinned with the preview strip hidden; the
+        // strip's own tests show it.
+        TPreviewStrip::SetShown(false);
     }
     void TearDown() override { FReport.reset(); }
 

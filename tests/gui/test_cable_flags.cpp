@@ -67,7 +67,7 @@ TEST(CableFlagsDialog, LayoutOpeningValuesAndKeys) {
     EXPECT_EQ(d.get_title(), "Cable Flags (Brother)");
     EXPECT_FALSE(d.get_resizable());
     EXPECT_EQ(d.get_width(), 978);
-    EXPECT_EQ(d.get_height(), 320);
+    EXPECT_EQ(test::dialogs::ControlsHeight(d), 320);
     EXPECT_TRUE(HasFocus(d, d.edt_PointA));
 
     struct { const char* Label; const char* Caption; Gtk::Widget* Control; } const labels[] = {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogs/uFiber_3MDrawer.h"
+#include "gui/DialogTest.h"
 #include "gui/GuiTest.h"
 #include "report/ReportModel.h"
 #include "support/ScriptedSeam.h"
@@ -58,7 +59,7 @@ TEST(Fiber3MDrawerDialog, LayoutHoldsTheControlsWithTheirDesignValuesAndTabOrder
     EXPECT_EQ(d.get_title(), "3M Drawer Labels");
     EXPECT_FALSE(d.get_resizable());
     EXPECT_EQ(d.get_width(), 322);
-    EXPECT_EQ(d.get_height(), 637);
+    EXPECT_EQ(test::dialogs::ControlsHeight(d), 637);
     EXPECT_EQ(d.edt_StacA.get_placeholder_text(), "CBG");
     EXPECT_EQ(d.edt_StacB.get_placeholder_text(), "KBTX");
     EXPECT_EQ(d.edt_RemStac.get_placeholder_text(), "PTB");

@@ -119,7 +119,7 @@ TEST(SimpleLabelsDialog, LayoutOpeningValuesAndTabOrder) {
     EXPECT_EQ(d.get_title(), "Simple Labels (Brother)");
     EXPECT_FALSE(d.get_resizable());
     EXPECT_EQ(d.get_width(), 636);
-    EXPECT_EQ(d.get_height(), 320);
+    EXPECT_EQ(test::dialogs::ControlsHeight(d), 320);
     EXPECT_TRUE(test::dialogs::HasFocus(d, d.cb_PrintEnds));
     EXPECT_EQ(d.Get<Gtk::Label>("lbl_LabelSize").get_text(), "Label Size");
     EXPECT_EQ(d.Get<Gtk::Label>("lbl_LabelSize").get_mnemonic_widget(), &d.cb_PrintEnds);

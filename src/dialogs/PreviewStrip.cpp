@@ -1,0 +1,284 @@
+#include "dialogs/PreviewStrip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "labels/SysUtils.h"
+#include "preview/PreviewCanvas.h"
+#include "report/ReportModel.h"
+#include "report/Seam.h"
+
+namespace qm {
+
+namespace {
+
+// A refusal of the checks, carried out of the build.
+struct TStripRefused {
+    std::string Message;
+};
+
+// What the build would say to the user, kept for the strip. A question is
+// answered Yes, so the labels show as they would after Yes.
+class TStripSeam : public TUiSeam {
+public:
+    explicit TStripSeam(TStripResult& result) : FResult(result), FPrevious(SetThreadUi(this)) {}
+    ~TStripSeam() override { SetThreadUi(FPrevious); }
+    void ShowMessage(const std::string& text) override {
+        if (std::find(FResult.Messages.begin(), FResult.Messages.end(), text) == FResult.Messages.end())
+            FResult.Messages.push_back(text);
+    }
+    bool Confirm(const std::string&, const std::string& text) override {
+        FResult.Questions.push_back(text);
+        return true;
+    }
+    void ShowException(const std::string& text) override { ShowMessage(text); }
+    void ShowPreview(TfrxReport&) override {}
+
+private:
+    TStripResult& FResult;
+    TUiSeam* FPrevious;
+};
+
+bool IsTape(const TfrxReportPage& p) {
+    return p.Orientation() == poLandscape && (std::fabs(p.PaperHeight - 9) < 0.01 || std::fabs(p.PaperHeight - 12) < 0.01);
+}
+
+std::string Plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// One line for the label: CR LF and LF as blanks.
+std::string OneLine(std::string text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += (text[i] == '\r' || text[i] == '\n') ? ' ' : text[i];
+    }
+    return out;
+}
+
+constexpr double kGap = 8;         // px before, between and after the pages
+constexpr double kAreaHeight = 64; // px for the pages
+bool g_shown = true;
+
+} // namespace
+
+void StripCheck(const std::optional<TRefusal>& refusal) {
+    if (refusal) throw TStripRefused{refusal->Message};
+}
+
+TStripResult BuildStrip(const TStripBuild& build) {
+    TStripResult r;
+    auto report = std::make_unique<TfrxReport>();
+    try {
+        TStripSeam seam(r);
+        r.Strips = build(*report);
+        r.Report = std::move(report);
+    } catch (const TStripRefused& e) {
+        r.Refusal = e.Message;
+    } catch (const std::exception& e) {
+        r.Refusal = e.what();
+    }
+    return r;
+}
+
+std::string StripSummary(const TStripResult& r) {
+    if (!r.Refusal.empty()) return r.Refusal;
+    if (!r.Report) return {};
+    const TfrxReport& report = *r.Report;
+    std::string text;
+    if (report.PageCount() == 0) {
+        text = "No labels";
+    } else if (r.Strips > 0 || !IsTape(report.Page(0))) {
+        text = Plural(r.Strips, "strip", "strips") + " \u00b7 " + Plural(report.PageCount(), "page", "pages");
+    } else {
+        double mm = 0;
+        double width = report.Page(0).PaperHeight;
+        for (const auto& p : report.Pages()) {
+            mm += p->PaperWidth;
+            if (std::fabs(p->PaperHeight - width) > 0.01) width = 0;
+        }
+        text = Plural(report.PageCount(), "label", "labels") + " \u00b7 " + Format("%.2f", mm / 1000) + " m of " +
+               (width > 0 ? Format("%g", width) + " mm tape" : std::string("tape"));
+    }
+    for (const std::string& q : r.Questions) text += "\nOK will ask: " + OneLine(q);
+    for (const std::string& m : r.Messages) text += "\nOK will show: " + OneLine(m);
+    return text;
+}
+
+// ---------------------------------------------------------------- widget
+
+bool TPreviewStrip::Shown() { return g_shown; }
+void TPreviewStrip::SetShown(bool shown) { g_shown = shown; }
+
+TPreviewStrip::TPreviewStrip()
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4), FToggle("Pre_view of the labels", true), FRow(Gtk::ORIENTATION_HORIZONTAL, 8) {
+    set_name("box_PreviewStrip");
+    FToggle.set_name("chbx_PreviewStrip");
+    FToggle.set_active(g_shown);
+    FToggle.signal_toggled().connect([this] {
+        g_shown = FToggle.get_active();
+        ApplyShown();
+    });
+    pack_start(FToggle, false, false);
+
+    FArea.set_name("pnt_PreviewStrip");
+    FArea.set_size_request(-1, static_cast<int>(kAreaHeight));
+    FArea.signal_draw().connect(sigc::mem_fun(*this, &TPreviewStrip::OnDraw));
+    FScroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
+    FScroll.set_shadow_type(Gtk::SHADOW_IN);
+    FScroll.add(FArea);
+    FScroll.set_hexpand(true);
+    FMessage.set_name("lbl_PreviewRefusal");
+    FMessage.set_line_wrap(true);
+    FMessage.set_max_width_chars(30);
+    FMessage.set_xalign(0);
+    FStack.add(FScroll, "labels");
+    FStack.add(FMessage, "refusal");
+    FStack.set_hexpand(true);
+    FStack.set_size_request(-1, static_cast<int>(kAreaHeight) + 16);
+    FSummary.set_name("lbl_PreviewSummary");
+    FSummary.set_line_wrap(true);
+    FSummary.set_max_width_chars(22);
+    FSummary.set_width_chars(14);
+    FSummary.set_xalign(0);
+    FSummary.set_valign(Gtk::ALIGN_CENTER);
+    FRow.pack_start(FStack, true, true);
+    FRow.pack_start(FSummary, false, false);
+    FRow.set_no_show_all(true);
+    pack_start(FRow, false, false);
+    FArea.get_accessible()->set_name("Preview of the labels");
+
+    FArrived.connect(sigc::mem_fun(*this, &TPreviewStrip::TakeResult));
+    FThread = std::thread(&TPreviewStrip::Worker, this);
+    show_all();
+    ApplyShown();
+}
+
+TPreviewStrip::~TPreviewStrip() {
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FStop = true;
+        FPending = nullptr;
+    }
+    FWake.notify_all();
+    FThread.join();
+}
+
+void TPreviewStrip::ApplyShown() {
+    if (g_shown) {
+        FStack.show_all();
+        FSummary.show();
+        FRow.show();
+    } else {
+        FRow.hide();
+    }
+    FShownChanged.emit();
+}
+
+void TPreviewStrip::Update(TStripBuild build) {
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FPending = std::move(build);
+        FPendingGeneration = ++FGeneration;
+    }
+    FWake.notify_one();
+}
+
+void TPreviewStrip::Worker() {
+    for (;;) {
+        TStripBuild job;
+        std::uint64_t generation = 0;
+        {
+            std::unique_lock<std::mutex> lock(FLock);
+            FWake.wait(lock, [this] { return FStop || FPending; });
+            if (FStop) return;
+            job = std::move(FPending);
+            FPending = nullptr;
+            generation = FPendingGeneration;
+        }
+        TStripResult r = BuildStrip(job);
+        r.Generation = generation;
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            if (FStop) return;
+            FDone = std::move(r);
+        }
+        FArrived.emit();
+    }
+}
+
+void TPreviewStrip::TakeResult() {
+    std::optional<TStripResult> r;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        r.swap(FDone);
+    }
+    if (!r || r->Generation < FResult.Generation) return;
+    FResult = std::move(*r);
+    if (!FResult.Refusal.empty()) {
+        FMessage.set_text(FResult.Refusal);
+        FStack.set_visible_child("refusal");
+        FSummary.set_text("");
+    } else {
+        FStack.set_visible_child("labels");
+        FSummary.set_text(StripSummary(FResult));
+    }
+    Relayout();
+    FResultSignal.emit();
+}
+
+void TPreviewStrip::Relayout() {
+    FLeft.clear();
+    FScale = 1;
+    double x = kGap;
+    if (FResult.Report) {
+        const TfrxReport& report = *FResult.Report;
+        const std::size_t n = std::min(report.PageCount(), kMaxDrawn);
+        // Tape at the preview's 100 %; a page too tall for the strip (A4)
+        // scaled down whole, at its true proportions.
+        double tallest = 0;
+        for (std::size_t i = 0; i < n; ++i) tallest = std::max(tallest, report.Page(i).PaperHeight * fr01cm);
+        if (tallest > kAreaHeight - 2 * 4) FScale = (kAreaHeight - 2 * 4) / tallest;
+        for (std::size_t i = 0; i < n; ++i) {
+            FLeft.push_back(x);
+            x += std::round(std::clamp(report.Page(i).PaperWidth, 0.0, 1e4) * fr01cm * FScale) + kGap;
+        }
+    }
+    FArea.set_size_request(static_cast<int>(std::min(x, 30000.0)), static_cast<int>(kAreaHeight));
+    FArea.queue_draw();
+}
+
+Gdk::Rectangle TPreviewStrip::PageRect(std::size_t i) const {
+    if (!FResult.Report || i >= FLeft.size()) return {};
+    const TfrxReportPage& p = FResult.Report->Page(i);
+    const int w = static_cast<int>(std::round(std::clamp(p.PaperWidth, 0.0, 1e4) * fr01cm * FScale));
+    const int h = static_cast<int>(std::round(p.PaperHeight * fr01cm * FScale));
+    return Gdk::Rectangle(static_cast<int>(FLeft[i]), static_cast<int>((kAreaHeight - h) / 2), w, h);
+}
+
+bool TPreviewStrip::OnDraw(const Cairo::RefPtr<Cairo::Context>& cr) {
+    cr->set_source_rgb(0.5, 0.5, 0.5);
+    cr->paint();
+    if (!FResult.Report) return true;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cr->get_clip_extents(x0, y0, x1, y1);
+    for (std::size_t i = 0; i < FLeft.size(); ++i) {
+        const Gdk::Rectangle r = PageRect(i);
+        if (r.get_x() > x1 || r.get_x() + r.get_width() < x0) continue;
+        cr->save();
+        cr->set_source_rgb(0.3, 0.3, 0.3);
+        cr->set_line_width(1);
+        cr->rectangle(r.get_x() - 0.5, r.get_y() - 0.5, r.get_width() + 1, r.get_height() + 1);
+        cr->stroke();
+        cr->rectangle(r.get_x(), r.get_y(), r.get_width(), r.get_height());
+        cr->clip();
+        cr->translate(r.get_x(), r.get_y());
+        DrawPreviewPage(cr, FResult.Report->Page(i), FScale);
+        cr->restore();
+    }
+    return true;
+}
+
+} // namespace qm

@@ -126,25 +126,22 @@ TPreviewStrip::TPreviewStrip()
     FArea.set_name("pnt_PreviewStrip");
     FArea.set_size_request(-1, static_cast<int>(kAreaHeight));
     FArea.signal_draw().connect(sigc::mem_fun(*this, &TPreviewStrip::OnDraw));
-    FScroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
+    // The scroll bar always stands, so the strip's widgets stay the same
+    // whatever it shows.
+    FScroll.set_policy(Gtk::POLICY_ALWAYS, Gtk::POLICY_NEVER);
     FScroll.set_shadow_type(Gtk::SHADOW_IN);
     FScroll.add(FArea);
     FScroll.set_hexpand(true);
-    FMessage.set_name("lbl_PreviewRefusal");
-    FMessage.set_line_wrap(true);
-    FMessage.set_max_width_chars(30);
-    FMessage.set_xalign(0);
-    FStack.add(FScroll, "labels");
-    FStack.add(FMessage, "refusal");
-    FStack.set_hexpand(true);
-    FStack.set_size_request(-1, static_cast<int>(kAreaHeight) + 16);
     FSummary.set_name("lbl_PreviewSummary");
     FSummary.set_line_wrap(true);
+    // A long refusal is cut rather than making the strip taller.
+    FSummary.set_lines(4);
+    FSummary.set_ellipsize(Pango::ELLIPSIZE_END);
     FSummary.set_max_width_chars(22);
     FSummary.set_width_chars(14);
     FSummary.set_xalign(0);
     FSummary.set_valign(Gtk::ALIGN_CENTER);
-    FRow.pack_start(FStack, true, true);
+    FRow.pack_start(FScroll, true, true);
     FRow.pack_start(FSummary, false, false);
     FRow.set_no_show_all(true);
     pack_start(FRow, false, false);
@@ -168,7 +165,7 @@ TPreviewStrip::~TPreviewStrip() {
 
 void TPreviewStrip::ApplyShown() {
     if (g_shown) {
-        FStack.show_all();
+        FScroll.show_all();
         FSummary.show();
         FRow.show();
     } else {
@@ -217,14 +214,7 @@ void TPreviewStrip::TakeResult() {
     }
     if (!r || r->Generation < FResult.Generation) return;
     FResult = std::move(*r);
-    if (!FResult.Refusal.empty()) {
-        FMessage.set_text(FResult.Refusal);
-        FStack.set_visible_child("refusal");
-        FSummary.set_text("");
-    } else {
-        FStack.set_visible_child("labels");
-        FSummary.set_text(StripSummary(FResult));
-    }
+    FSummary.set_text(StripSummary(FResult));
     Relayout();
     FResultSignal.emit();
 }
@@ -261,6 +251,16 @@ Gdk::Rectangle TPreviewStrip::PageRect(std::size_t i) const {
 bool TPreviewStrip::OnDraw(const Cairo::RefPtr<Cairo::Context>& cr) {
     cr->set_source_rgb(0.5, 0.5, 0.5);
     cr->paint();
+    if (!FResult.Refusal.empty()) {
+        // In place of the labels, the words OK would show.
+        auto layout = FArea.create_pango_layout(FResult.Refusal);
+        int w = 0, h = 0;
+        layout->get_pixel_size(w, h);
+        cr->set_source_rgb(1, 1, 1);
+        cr->move_to(kGap, std::max(0.0, (kAreaHeight - h) / 2));
+        layout->show_in_cairo_context(cr);
+        return true;
+    }
     if (!FResult.Report) return true;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     cr->get_clip_extents(x0, y0, x1, y1);

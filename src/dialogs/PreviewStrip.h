@@ -89,7 +89,6 @@ public:
 
     Gtk::CheckButton& Toggle() { return FToggle; }
     Gtk::Label& Summary() { return FSummary; }
-    Gtk::Label& Message() { return FMessage; }
     Gtk::DrawingArea& Area() { return FArea; }
 
 private:
@@ -101,10 +100,8 @@ private:
 
     Gtk::CheckButton FToggle;
     Gtk::Box FRow;
-    Gtk::Stack FStack;
     Gtk::ScrolledWindow FScroll;
     Gtk::DrawingArea FArea;
-    Gtk::Label FMessage;
     Gtk::Label FSummary;
 
     TStripResult FResult;

@@ -45,7 +45,9 @@ void Settle(TDialogForm& d) {
 std::string Summary(TDialogForm& d) { return d.Strip()->Summary().get_text(); }
 std::string Refusal(TDialogForm& d) {
     TPreviewStrip& s = *d.Strip();
-    return s.Result().Refusal.empty() ? std::string() : std::string(s.Message().get_text());
+    // The refusal is drawn in place of the labels and is what a screen
+    // reader hears beside them.
+    return s.Result().Refusal.empty() ? std::string() : std::string(s.Summary().get_text());
 }
 
 TEST(PreviewStrip, FollowsTypingAndSaysWhatOkWouldRefuseOrAsk) {

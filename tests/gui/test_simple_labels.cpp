@@ -142,7 +142,8 @@ TEST(SimpleLabelsDialog, LayoutOpeningValuesAndTabOrder) {
     EXPECT_EQ(std::string(gtk_actionable_get_action_name(GTK_ACTIONABLE(items[0]->gobj()))), "dlg.act_Paste");
     EXPECT_EQ(std::string(gtk_actionable_get_action_name(GTK_ACTIONABLE(items[1]->gobj()))), "dlg.act_Delete");
 
-    const std::vector<const char*> order{"cb_PrintEnds", "spin_TextMargin", "btn_Ok", "btn_Cancel", "lb_Labels"};
+    const std::vector<const char*> order{"cb_PrintEnds", "spin_TextMargin", "btn_Ok",   "btn_Cancel",
+                                         "edt_Label",    "btn_AddLabel",    "lb_Labels"};
     EXPECT_EQ(test::dialogs::TabWalk(d, order), std::vector<std::string>(order.begin(), order.end()));
 }
 
@@ -196,6 +197,43 @@ TEST(SimpleLabelsDialog, PasteSplitsTheClipboardTextAndDeleteRemovesTheSelection
     OpenMenu(d, "Menu key");
     Choose(d, "mnu_Delete");
     EXPECT_EQ(d.Texts(), (Texts{"2", "4"}));
+}
+
+TEST(SimpleLabelsDialog, TypedLabelsAreAddedAndTheListTakesCtrlVAndDelete) {
+    test::TScriptedSeam ui;
+    test::dialogs::TShown<TSimple_Labels> o;
+    TSimple_Labels& d = *o.Dlg;
+    // Enter adds what is typed and clears the edit; it does not press OK.
+    d.edt_Label.grab_focus();
+    test::TypeKeys(d, "RACK A1");
+    test::SendKey(d, GDK_KEY_Return);
+    EXPECT_TRUE(d.get_visible());
+    EXPECT_EQ(d.edt_Label.get_text(), "");
+    EXPECT_TRUE(test::dialogs::HasFocus(d, d.edt_Label));
+    test::TypeKeys(d, "rack b2");
+    d.btn_AddLabel.clicked();
+    // An empty edit adds nothing.
+    d.btn_AddLabel.clicked();
+    test::SendKey(d, GDK_KEY_Return);
+    EXPECT_EQ(d.Texts(), (Texts{"RACK A1", "rack b2"}));
+    EXPECT_EQ(ui.Previews, 0);
+
+    // Ctrl+V in the list pastes as the menu's Paste.
+    {
+        TClipboardOwner owner("text", "X\r\nY\n");
+        d.lb_Labels.grab_focus();
+        Pump();
+        test::SendKey(d, GDK_KEY_v, GDK_CONTROL_MASK);
+        EXPECT_TRUE(RunUntil([&] { return d.Texts().size() == 4; }, 5));
+    }
+    EXPECT_EQ(d.Texts(), (Texts{"RACK A1", "rack b2", "X", "Y"}));
+    // Delete removes the selected rows.
+    d.lb_Labels.get_selection()->unselect_all();
+    d.lb_Labels.get_selection()->select(Gtk::TreeModel::Path("1"));
+    d.lb_Labels.get_selection()->select(Gtk::TreeModel::Path("2"));
+    d.lb_Labels.grab_focus();
+    test::SendKey(d, GDK_KEY_Delete);
+    EXPECT_EQ(d.Texts(), (Texts{"RACK A1", "Y"}));
 }
 
 TEST(SimpleLabelsDialog, OwnerThatNeverAnswersStopsNeitherTheMenuNorTheDialog) {

@@ -1,6 +1,7 @@
 #include "dialogs/LabelDialog.h"
 
 #include "app/GtkSeam.h"
+#include "app/uReport.h"
 #include "dialogs/Controls.h"
 #include "dialogs/AccessibleNames.h"
 
@@ -155,6 +156,13 @@ bool TDialogForm::Passed(const std::optional<TRefusal>& refusal) {
         Ui().ShowMessage(refusal->Message);
     FocusControl(refusal->Control);
     return false;
+}
+
+std::uint64_t TDialogForm::ReportShowCount() const { return frxReport().ShowCount(); }
+
+bool TDialogForm::ReportLeftUnused(std::uint64_t mark) const {
+    const TfrxReport& report = frxReport();
+    return report.ShowCount() != mark && !report.Delivered();
 }
 
 int TDialogForm::RunModal() {

@@ -61,6 +61,11 @@ public:
     // presses. It is unless the dialog turns it off after creation.
     void SetOkDefault(bool isDefault);
 
+    // The report's ShowCount before a build, and whether the build's preview
+    // then closed with nothing printed, exported or saved.
+    std::uint64_t ReportShowCount() const;
+    bool ReportLeftUnused(std::uint64_t mark) const;
+
     // Runs modally until OK or Cancel; returns mrOk or mrCancel.
     int RunModal();
     void EndModal(int result);
@@ -104,6 +109,8 @@ public:
 
     int ShowModal() override { return RunModal(); }
     void SetModalResult(int result) override { EndModal(result); }
+    std::uint64_t PreviewMark() override { return ReportShowCount(); }
+    bool PreviewLeftUnused(std::uint64_t mark) override { return ReportLeftUnused(mark); }
 };
 
 // The record-less variant (cable flags, simple labels). A dialog whose OK
@@ -119,6 +126,8 @@ public:
     static std::unique_ptr<TDialog> Create() { return CreateForm<TDialog>(TDialog::kUnitName, TDialog::kClassName); }
     int ShowModal() override { return RunModal(); }
     void SetModalResult(int result) override { EndModal(result); }
+    std::uint64_t PreviewMark() override { return ReportShowCount(); }
+    bool PreviewLeftUnused(std::uint64_t mark) override { return ReportLeftUnused(mark); }
 };
 
 } // namespace qm

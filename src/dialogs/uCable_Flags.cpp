@@ -195,7 +195,10 @@ void TCable_Flags::PrintFlags() { cableflags::Build(Labels(), frxReport()); }
 void TCable_Flags::BuildLabels() { PrintFlags(); }
 
 void TCable_Flags::btn_OkClick() {
+    const std::uint64_t mark = PreviewMark();
     PrintFlags();
+    if (PreviewLeftUnused(mark))
+        return;
     SetModalResult(mrOk);
 }
 

@@ -203,6 +203,12 @@ public:
     // returns when the preview is closed. ClearLastReport discards any earlier
     // prepared state (there is none to keep: pages are always laid out anew).
     void ShowReport(bool ClearLastReport = true);
+    // How often ShowReport has shown this report, and whether the pages
+    // went anywhere (printed, exported or saved) since it last did: a label
+    // dialog whose preview closes with nothing done stays open.
+    std::uint64_t ShowCount() const { return FShowCount; }
+    bool Delivered() const { return FDelivered; }
+    void NoteDelivered() { FDelivered = true; }
 
     // The lowest free name for a component of the given base ("Page", "Memo").
     std::string UniqueName(const std::string& base);
@@ -222,6 +228,8 @@ private:
     std::uint32_t TakeNumber(const std::string& base);
     std::vector<std::unique_ptr<TfrxReportPage>> FPages;
     TPageSink* FSink = nullptr;
+    std::uint64_t FShowCount = 0;
+    bool FDelivered = false;
     std::size_t FHanded = 0;   // pages already handed to the sink
     // Base -> the number last given. No number is given back before Clear,
     // so the next one is always the lowest free one.

@@ -185,5 +185,51 @@ TEST(PreviewStrip, HiddenForTheSessionAndLargeJobsDoNotBlockTyping) {
     EXPECT_FALSE(o.Dlg->Strip()->Area().get_mapped());
 }
 
+// Closing the preview without printing, exporting or saving returns to the
+// dialog as it was; once the labels went somewhere, OK closes it.
+TEST(PreviewClosed, UnprintedReturnsToTheDialogWithItsEntriesAndLists) {
+    test::TScriptedSeam ui;
+    ui.CloseUnprinted = true;
+    std::vector<bool> open;
+    std::vector<std::string> kept;
+    test::AnswerDialog([&](Gtk::Dialog& dlg) {
+        auto& d = dynamic_cast<TCable_Flags&>(dlg);
+        d.edt_PointA.set_text("A1");
+        d.edt_PointB.set_text("B1");
+        d.act_AddExecute();
+        d.Get<Gtk::Button>("btn_Ok").clicked();
+        Pump();
+        open.push_back(d.get_visible());
+        for (const TCableLabel& c : d.Labels()) kept.push_back(c.PointA + "/" + c.PointB);
+        ui.CloseUnprinted = false;   // printed this time
+        d.Get<Gtk::Button>("btn_Ok").clicked();
+    });
+    EXPECT_EQ(TCable_Flags::Execute(), mrOk);
+    EXPECT_EQ(open, std::vector<bool>{true});
+    EXPECT_EQ(kept, std::vector<std::string>{"A1/B1"});
+    EXPECT_EQ(ui.Previews, 2);
+
+    // A kind with a record: the entries stand as typed, and the record went
+    // back as OK saved it.
+    ui.CloseUnprinted = true;
+    TRec_3MDrawer rec;
+    rec.StacA = "KBTX";
+    rec.StacB = "CBG";
+    rec.RemStac = "PTB";
+    ui.Answers = {true};   // distance 0 is right
+    std::string shown;
+    test::AnswerDialog([&](Gtk::Dialog& dlg) {
+        auto& d = dynamic_cast<TFiber_3MDrawer&>(dlg);
+        d.Get<Gtk::Button>("btn_Ok").clicked();
+        Pump();
+        shown = d.get_visible() ? d.edt_StacA.get_text() + "-" + d.edt_StacB.get_text() : "closed";
+        d.Get<Gtk::Button>("btn_Cancel").clicked();
+    });
+    EXPECT_EQ(TFiber_3MDrawer::Execute(rec), mrCancel);
+    EXPECT_EQ(shown, "KBTX-CBG");
+    EXPECT_EQ(rec.StacA, "CBG");
+    EXPECT_EQ(ui.Previews, 3);
+}
+
 } // namespace
 } // namespace qm

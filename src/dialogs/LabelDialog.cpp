@@ -132,6 +132,7 @@ TDialogForm::TDialogForm(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& 
     set_position(Gtk::WIN_POS_CENTER);
     // Every edit of a label dialog prints as one line of a label.
     MakeEntriesSingleLine(*this);
+    ExposeInReadingOrder(*this);
     // Screen readers name every edit by its caption, whatever the dialog.
     signal_show().connect([this] { NameControlsByCaptions(*this); });
     // The strip under the controls, once the dialog's own class is complete.

@@ -145,7 +145,7 @@ TPreviewStrip::TPreviewStrip()
     FRow.pack_start(FSummary, false, false);
     FRow.set_no_show_all(true);
     pack_start(FRow, false, false);
-    FArea.get_accessible()->set_name("Preview of the labels");
+    FArea.get_accessible()->set_name("Labels the entries make");
 
     FArrived.connect(sigc::mem_fun(*this, &TPreviewStrip::TakeResult));
     FThread = std::thread(&TPreviewStrip::Worker, this);

@@ -150,6 +150,12 @@ def open_from_side_bar(app, page, button, dialog):
     return app.wait(pyatspi.ROLE_DIALOG, dialog)
 
 
+def strip_says(dialog):
+    """What the preview strip under a label dialog's controls says beside its
+    labels ("3 labels \u00b7 0.72 m of 9 mm tape"), or None."""
+    return next((a.name for a in find_all(dialog, pyatspi.ROLE_LABEL) if "\u00b7" in (a.name or "")), None)
+
+
 def close_preview(app, preview, label, dialog, check=None):
     """Escape over the preview's label closes the preview, as its Close button
     does. Nothing was printed, so the label dialog it came from is there

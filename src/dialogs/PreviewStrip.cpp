@@ -1,6 +1,7 @@
 #include "dialogs/PreviewStrip.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 
@@ -61,6 +62,36 @@ std::string OneLine(std::string text) {
 constexpr double kGap = 8;         // px before, between and after the pages
 constexpr double kAreaHeight = 64; // px for the pages
 bool g_shown = true;
+
+// Tape at the preview's 100 %; a page too tall for the strip (A4) scaled
+// down whole, at its true proportions.
+double StripScale(const TfrxReport& report, std::size_t n) {
+    double tallest = 0;
+    for (std::size_t i = 0; i < n; ++i) tallest = std::max(tallest, report.Page(i).PaperHeight * fr01cm);
+    return tallest > kAreaHeight - 2 * 4 ? (kAreaHeight - 2 * 4) / tallest : 1.0;
+}
+
+int PagePixels(double mm, double scale) {
+    return static_cast<int>(std::round(std::clamp(mm, 0.0, 1e4) * fr01cm * scale));
+}
+
+// The first pages drawn as the preview draws them, each into an image of
+// its own, on the worker: the GUI thread only paints the images.
+void RenderPages(TStripResult& r, std::size_t most) {
+    if (!r.Report) return;
+    const TfrxReport& report = *r.Report;
+    const std::size_t n = std::min(report.PageCount(), most);
+    r.Scale = StripScale(report, n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TfrxReportPage& page = report.Page(i);
+        const int w = std::min(PagePixels(page.PaperWidth, r.Scale), 32000);
+        const int h = std::min(PagePixels(page.PaperHeight, r.Scale), 32000);
+        auto image = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, std::max(w, 1), std::max(h, 1));
+        DrawPreviewPage(Cairo::Context::create(image), page, r.Scale);
+        image->flush();
+        r.Pages.push_back(image);
+    }
+}
 
 } // namespace
 
@@ -175,12 +206,22 @@ void TPreviewStrip::ApplyShown() {
 }
 
 void TPreviewStrip::Update(TStripBuild build) {
+    std::uint64_t generation = 0;
     {
         std::lock_guard<std::mutex> lock(FLock);
         FPending = std::move(build);
-        FPendingGeneration = ++FGeneration;
+        generation = FPendingGeneration = ++FGeneration;
     }
     FWake.notify_one();
+    // An ordinary job is built well within a frame: waiting for it briefly
+    // draws it in the frame of the keystroke. A large one is left to come.
+    bool done = false;
+    {
+        std::unique_lock<std::mutex> lock(FLock);
+        done = FDoneWake.wait_for(lock, std::chrono::milliseconds(kWaitMs),
+                                  [&] { return FDone && FDone->Generation == generation; });
+    }
+    if (done) TakeResult();
 }
 
 void TPreviewStrip::Worker() {
@@ -189,19 +230,31 @@ void TPreviewStrip::Worker() {
         std::uint64_t generation = 0;
         {
             std::unique_lock<std::mutex> lock(FLock);
-            FWake.wait(lock, [this] { return FStop || FPending; });
+            // Pages no longer shown are freed here, not in the GUI thread.
+            while (!FGarbage.empty()) {
+                std::unique_ptr<TfrxReport> old = std::move(FGarbage.back());
+                FGarbage.pop_back();
+                lock.unlock();
+                old.reset();
+                lock.lock();
+            }
+            FWake.wait(lock, [this] { return FStop || FPending || !FGarbage.empty(); });
             if (FStop) return;
+            if (!FPending) continue;
             job = std::move(FPending);
             FPending = nullptr;
             generation = FPendingGeneration;
         }
         TStripResult r = BuildStrip(job);
+        RenderPages(r, kMaxDrawn);
         r.Generation = generation;
         {
             std::lock_guard<std::mutex> lock(FLock);
             if (FStop) return;
+            if (FDone && FDone->Report) FGarbage.push_back(std::move(FDone->Report));
             FDone = std::move(r);
         }
+        FDoneWake.notify_all();
         FArrived.emit();
     }
 }
@@ -213,7 +266,14 @@ void TPreviewStrip::TakeResult() {
         r.swap(FDone);
     }
     if (!r || r->Generation < FResult.Generation) return;
-    FResult = std::move(*r);
+    std::swap(FResult, *r);
+    if (r->Report) {
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            FGarbage.push_back(std::move(r->Report));
+        }
+        FWake.notify_one();
+    }
     FSummary.set_text(StripSummary(FResult));
     Relayout();
     FResultSignal.emit();
@@ -221,19 +281,13 @@ void TPreviewStrip::TakeResult() {
 
 void TPreviewStrip::Relayout() {
     FLeft.clear();
-    FScale = 1;
+    FScale = FResult.Scale;
     double x = kGap;
     if (FResult.Report) {
         const TfrxReport& report = *FResult.Report;
-        const std::size_t n = std::min(report.PageCount(), kMaxDrawn);
-        // Tape at the preview's 100 %; a page too tall for the strip (A4)
-        // scaled down whole, at its true proportions.
-        double tallest = 0;
-        for (std::size_t i = 0; i < n; ++i) tallest = std::max(tallest, report.Page(i).PaperHeight * fr01cm);
-        if (tallest > kAreaHeight - 2 * 4) FScale = (kAreaHeight - 2 * 4) / tallest;
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < FResult.Pages.size(); ++i) {
             FLeft.push_back(x);
-            x += std::round(std::clamp(report.Page(i).PaperWidth, 0.0, 1e4) * fr01cm * FScale) + kGap;
+            x += PagePixels(report.Page(i).PaperWidth, FScale) + kGap;
         }
     }
     FArea.set_size_request(static_cast<int>(std::min(x, 30000.0)), static_cast<int>(kAreaHeight));
@@ -243,8 +297,8 @@ void TPreviewStrip::Relayout() {
 Gdk::Rectangle TPreviewStrip::PageRect(std::size_t i) const {
     if (!FResult.Report || i >= FLeft.size()) return {};
     const TfrxReportPage& p = FResult.Report->Page(i);
-    const int w = static_cast<int>(std::round(std::clamp(p.PaperWidth, 0.0, 1e4) * fr01cm * FScale));
-    const int h = static_cast<int>(std::round(p.PaperHeight * fr01cm * FScale));
+    const int w = PagePixels(p.PaperWidth, FScale);
+    const int h = PagePixels(p.PaperHeight, FScale);
     return Gdk::Rectangle(static_cast<int>(FLeft[i]), static_cast<int>((kAreaHeight - h) / 2), w, h);
 }
 
@@ -259,9 +313,9 @@ bool TPreviewStrip::OnDraw(const Cairo::RefPtr<Cairo::Context>& cr) {
         cr->set_source_rgb(1, 1, 1);
         cr->move_to(kGap, std::max(0.0, (kAreaHeight - h) / 2));
         layout->show_in_cairo_context(cr);
-        return true;
+        return false;
     }
-    if (!FResult.Report) return true;
+    if (!FResult.Report) return false;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     cr->get_clip_extents(x0, y0, x1, y1);
     for (std::size_t i = 0; i < FLeft.size(); ++i) {
@@ -274,11 +328,11 @@ bool TPreviewStrip::OnDraw(const Cairo::RefPtr<Cairo::Context>& cr) {
         cr->stroke();
         cr->rectangle(r.get_x(), r.get_y(), r.get_width(), r.get_height());
         cr->clip();
-        cr->translate(r.get_x(), r.get_y());
-        DrawPreviewPage(cr, FResult.Report->Page(i), FScale);
+        cr->set_source(FResult.Pages[i], r.get_x(), r.get_y());
+        cr->paint();
         cr->restore();
     }
-    return true;
+    return false;
 }
 
 } // namespace qm

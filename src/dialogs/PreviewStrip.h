@@ -46,6 +46,9 @@ struct TStripResult {
     std::vector<std::string> Questions;     // what OK would ask first
     std::vector<std::string> Messages;      // message boxes the build would show
     std::size_t Strips = 0;                 // A4 strips (block kinds)
+    // The first pages as the preview draws them, at the strip's scale.
+    std::vector<Cairo::RefPtr<Cairo::ImageSurface>> Pages;
+    double Scale = 1;
     std::uint64_t Generation = 0;
 };
 
@@ -79,6 +82,9 @@ public:
 
     // The pages drawn: at most this many, side by side.
     static constexpr std::size_t kMaxDrawn = 40;
+    // How long a new snapshot waits for its build before it is left to the
+    // worker (ms): an ordinary job then shows in the frame of its keystroke.
+    static constexpr int kWaitMs = 8;
     // Where page i stands in the drawing area, in its pixels.
     Gdk::Rectangle PageRect(std::size_t i) const;
     // The scale of the drawn pages (1 for tape: one report unit a pixel).
@@ -111,7 +117,8 @@ private:
 
     // Between the GUI thread and the worker.
     std::mutex FLock;
-    std::condition_variable FWake;
+    std::condition_variable FWake, FDoneWake;
+    std::vector<std::unique_ptr<TfrxReport>> FGarbage;   // for the worker to free
     TStripBuild FPending;
     std::uint64_t FPendingGeneration = 0;
     std::optional<TStripResult> FDone;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace qm {
@@ -109,21 +110,26 @@ void MakeUnlimited(Gtk::SpinButton& spin) {
 void MakeTenthsMm(Gtk::SpinButton& spin) {
     spin.set_numeric(false);
     spin.set_digits(1);
+    // A text that is no such number leaves the value as it was.
+    spin.set_update_policy(Gtk::UPDATE_IF_VALID);
     spin.set_range(INT32_MIN / 10.0, INT32_MAX / 10.0);
     spin.set_increments(1, 10);
     spin.set_wrap(false);
     FilterTypedChars(spin, IsNumberChar);
-    spin.signal_input().connect(
-        [&spin](double* value) -> int {
-            const auto mm = cableflags::ParseMm(spin.get_text().raw());
-            if (!mm) {
-                spin.error_bell();
-                return GTK_INPUT_ERROR;
-            }
-            *value = *mm;
-            return TRUE;
-        },
-        false);
+    // Taken over with both separators. The signal keeps the answer of the
+    // handler that runs last, and the C++ wrapper's class handler answers
+    // "not handled": this one runs after it.
+    g_signal_connect_after(spin.gobj(), "input", G_CALLBACK(+[](GtkSpinButton* s, gdouble* value, gpointer) -> gint {
+                         // An emptied edit counts as 0, as in the whole-number edits.
+                         const std::string text = gtk_entry_get_text(GTK_ENTRY(s));
+                         const auto mm = text.empty() ? std::optional<double>(0) : cableflags::ParseMm(text);
+                         if (!mm) {
+                             gtk_widget_error_bell(GTK_WIDGET(s));
+                             return GTK_INPUT_ERROR;
+                         }
+                         *value = *mm;
+                         return TRUE;
+                     }), nullptr);
     spin.signal_output().connect(
         [&spin] {
             spin.set_text(cableflags::MmText(spin.get_value(), LocaleDecimalPoint()));
@@ -138,7 +144,8 @@ void MakeTenthsMm(Gtk::SpinButton& spin) {
 double SpinMm(Gtk::SpinButton& spin) {
     double v;
     if (g_peeking) {
-        const auto mm = cableflags::ParseMm(spin.get_text().raw());
+        const std::string text = spin.get_text();
+        const auto mm = text.empty() ? std::optional<double>(0) : cableflags::ParseMm(text);
         v = mm ? *mm : spin.get_value();
     } else {
         spin.update();
@@ -154,7 +161,8 @@ double PeekSpin(Gtk::SpinButton& spin) {
     const std::string text = spin.get_text();
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0' && std::isfinite(v) ? v : spin.get_value();
+    if (text.empty()) return 0;   // as taking it over gives
+    return end && *end == '\0' && std::isfinite(v) ? v : spin.get_value();
 }
 } // namespace
 

@@ -280,5 +280,33 @@ TEST(CableFlagsDialog, OkPrintsTheListedCablesOnlyAndEveryOpeningStartsAfresh) {
     EXPECT_EQ(ui.Previews, 2);
 }
 
+// Typed into the spin edits: tenths with a point or a comma in the cable's
+// millimetres, whole numbers elsewhere; a character an edit cannot take is
+// refused (the bell) and the edit keeps its text.
+TEST(CableFlagsDialog, SpinEditsTakeWhatTheyCanAndRefuseTheRest) {
+    test::TScriptedSeam ui;
+    test::dialogs::TShown<TCable_Flags> o;
+    TCable_Flags& d = *o.Dlg;
+    struct { const char* Typed; const char* Shown; double Mm; } const cases[] = {
+        {"6.5", "6.5", 6.5}, {"6,5", "6,5", 6.5}, {"12", "12", 12}, {"6x5", "65", 65}, {"-1.5", "-1.5", -1.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        d.spin_CableDiameter.grab_focus();
+        d.spin_CableDiameter.select_region(0, -1);
+        Pump();
+        test::TypeKeys(d, c.Typed);
+        EXPECT_EQ(d.spin_CableDiameter.get_text(), c.Shown);
+        EXPECT_EQ(SpinMm(d.spin_CableDiameter), c.Mm);
+    }
+    // Shown again as the list shows it.
+    EXPECT_EQ(d.spin_CableDiameter.get_text(), "-1.5");
+    d.spin_CableDiameter.set_value(6.5);
+    EXPECT_EQ(d.spin_CableDiameter.get_text(), "6.5");
+    // A text that is no number: the value stays.
+    d.spin_CableDiameter.set_text("6..5");
+    EXPECT_EQ(SpinMm(d.spin_CableDiameter), 6.5);
+}
+
 } // namespace
 } // namespace qm

@@ -292,5 +292,24 @@ TEST(Fiber3MDrawerDialog, FibreCountThatIsNotANumberKeepsTheDialogOpenAndTheCabl
     EXPECT_EQ(kept.RemStac, "");
 }
 
+// A whole-number spin edit refuses a point or a letter as it is typed,
+// rather than taking "6.5" as 65 unseen: the edit keeps what it had.
+TEST(Fiber3MDrawerDialog, SpinEditsRefuseWhatIsNoWholeNumber) {
+    test::TScriptedSeam ui;
+    TOpenDialog o;
+    TFiber_3MDrawer& d = *o.Dlg;
+    d.spin_DrawerNo.grab_focus();
+    d.spin_DrawerNo.select_region(0, -1);
+    Pump();
+    TypeKeys(d, "6");
+    TypeKeys(d, ".");
+    EXPECT_EQ(d.spin_DrawerNo.get_text(), "6");
+    TypeKeys(d, "x");
+    EXPECT_EQ(d.spin_DrawerNo.get_text(), "6");
+    TypeKeys(d, "5");
+    EXPECT_EQ(d.spin_DrawerNo.get_text(), "65");
+    EXPECT_EQ(SpinValue(d.spin_DrawerNo), 65);
+}
+
 } // namespace
 } // namespace qm

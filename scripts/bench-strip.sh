@@ -16,8 +16,8 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_BENCH=ON 
 cmake --build "$BUILD" -j "$JOBS" --target bench_preview_strip >/dev/null
 out=$(tests/fixtures/with_xvfb.sh "$BUILD/bench/bench_preview_strip")
 echo "$out"
-worst=$(awk '/3M drawer, 4 labels/ {print $(NF-3)}' <<<"$out")
-stall=$(awk '/main loop stall/ {print $(NF-3)}' <<<"$out")
+worst=$(awk '/3M drawer, 4 labels/ {print $(NF-2)}' <<<"$out")
+stall=$(awk '/main loop stall/ {print $(NF-2)}' <<<"$out")
 ok=0
 awk -v w="$worst" -v m="$MAX_MS" 'BEGIN { exit !(w <= m) }' && echo "PASS keystroke to drawn, worst $worst ms <= $MAX_MS ms" ||
   { echo "FAIL keystroke to drawn, worst $worst ms > $MAX_MS ms"; ok=1; }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ void Type(Gtk::Entry& e, const char* c) {
 }
 
 void Report(const char* what, std::vector<double> ms) {
+    if (std::getenv("QM_BENCH_ALL")) { for (double v : ms) std::printf("%.1f ", v); std::printf("\n"); }
     std::sort(ms.begin(), ms.end());
     std::printf("%-44s median %7.2f ms  worst %7.2f ms  (%zu)\n", what, ms[ms.size() / 2], ms.back(), ms.size());
 }

@@ -92,6 +92,9 @@ TfrmVersionInfo::TForm::TForm(BaseObjectType* obj, const Glib::RefPtr<Gtk::Build
     // A click on a header sorts nothing: the rows stay newest first.
     DBGrid1.set_headers_clickable(true);
     btn_Ok.signal_clicked().connect(sigc::mem_fun(*this, &TForm::btn_OkClick));
+    // Tab reaches the button, so the dialog closes from the keyboard too;
+    // a click still leaves the focus where it was.
+    btn_Ok.set_can_focus(true);
     signal_show().connect(sigc::mem_fun(*this, &TForm::FormShow), false);
 }
 

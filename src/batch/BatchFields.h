@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "labels/Cable.Flags.h"
 #include "labels/Currency.h"
 #include "labels/SysUtils.h"
 #include "report/Errors.h"
@@ -39,6 +40,14 @@ public:
     }
     void Int(const std::string& name, std::int32_t& f) {
         Add(name, "whole number", [&f](const std::string& v) { f = StrToInt(v); });
+    }
+    // Millimetres in tenths ("6.5"), as the cable flags dialog takes them.
+    void Mm(const std::string& name, double& f) {
+        Add(name, "decimal number of mm, up to 1 decimal", [&f, name](const std::string& v) {
+            auto mm = cableflags::ParseMm(v);
+            if (!mm) throw Exception("\"" + v + "\" is not a valid number of millimetres for " + name);
+            f = *mm;
+        });
     }
     void Bool(const std::string& name, bool& f) {
         Add(name, "true|false", [&f, name](const std::string& v) {

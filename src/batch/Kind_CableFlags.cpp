@@ -21,8 +21,8 @@ void BindFields(TFieldBinder& b, TCableLabel& c) {
     b.Str("PointB", c.PointB);
     b.ItemText("PrintEnds", c.PrintEnds,
                {std::begin(cableflags::PrintEndsItems), std::end(cableflags::PrintEndsItems)});
-    b.Int("CableDiameter", c.CableDiameter);
-    b.Int("TextMargin", c.TextMargin);
+    b.Mm("CableDiameter", c.CableDiameter);
+    b.Mm("TextMargin", c.TextMargin);
     b.Bool("PrintBothSides", c.PrintBothSides);
 }
 

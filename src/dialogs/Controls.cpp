@@ -1,9 +1,14 @@
 #include "dialogs/Controls.h"
 
+#include "labels/Cable.Flags.h"
+
 #include <algorithm>
 #include <climits>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace qm {
@@ -55,22 +60,34 @@ void SingleLineBelow(GtkWidget* w, gpointer) {
         gtk_container_forall(GTK_CONTAINER(w), SingleLineBelow, nullptr);
 }
 
-// Key presses that type a character failing `accept` are swallowed.
+// Key presses that type a character failing `accept` are refused where the
+// user sees and hears it: the bell rings and the edit keeps its text.
 void FilterTypedChars(Gtk::Entry& entry, bool (*accept)(gunichar)) {
     entry.signal_key_press_event().connect(
-        [accept](GdkEventKey* ev) {
+        [accept, &entry](GdkEventKey* ev) {
             if (ev->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK))
                 return false;   // shortcuts (copy, paste, select all) go on
             const gunichar c = gdk_keyval_to_unicode(ev->keyval);
             if (c == 0 || c == '\b' || c == '\t' || c == '\r' || c == '\n' || c == 0x1b || c == 0x7f)
                 return false;   // editing and navigation keys
-            return !accept(c);
+            if (accept(c))
+                return false;
+            entry.error_bell();
+            return true;
         },
         false);
 }
 
+bool g_peeking = false;   // a TPeekControls lives
+
 bool IsDigit(gunichar c) { return c >= '0' && c <= '9'; }
 bool IsNumberChar(gunichar c) { return IsDigit(c) || c == '.' || c == ',' || c == '-' || c == '+'; }
+bool IsWholeNumberChar(gunichar c) { return IsDigit(c) || c == '-' || c == '+'; }
+
+char LocaleDecimalPoint() {
+    const char* p = std::localeconv()->decimal_point;
+    return p && *p == ',' ? ',' : '.';
+}
 
 } // namespace
 
@@ -95,11 +112,81 @@ void MakeUnlimited(Gtk::SpinButton& spin) {
     spin.set_increments(1, 10);
     spin.set_numeric(true);
     spin.set_wrap(false);
+    // The numeric spin edit would drop a point or a letter without a word,
+    // turning "6.5" into 65.
+    FilterTypedChars(spin, IsWholeNumberChar);
 }
 
-std::int32_t SpinValue(Gtk::SpinButton& spin) {
+void MakeTenthsMm(Gtk::SpinButton& spin) {
+    spin.set_numeric(false);
+    spin.set_digits(1);
+    // A text that is no such number leaves the value as it was.
+    spin.set_update_policy(Gtk::UPDATE_IF_VALID);
+    spin.set_range(INT32_MIN / 10.0, INT32_MAX / 10.0);
+    spin.set_increments(1, 10);
+    spin.set_wrap(false);
+    FilterTypedChars(spin, IsNumberChar);
+    // Taken over with both separators. The signal keeps the answer of the
+    // handler that runs last, and the C++ wrapper's class handler answers
+    // "not handled": this one runs after it.
+    g_signal_connect_after(spin.gobj(), "input", G_CALLBACK(+[](GtkSpinButton* s, gdouble* value, gpointer) -> gint {
+                         // An emptied edit counts as 0, as in the whole-number edits.
+                         const std::string text = gtk_entry_get_text(GTK_ENTRY(s));
+                         const auto mm = text.empty() ? std::optional<double>(0) : cableflags::ParseMm(text);
+                         if (!mm) {
+                             gtk_widget_error_bell(GTK_WIDGET(s));
+                             return GTK_INPUT_ERROR;
+                         }
+                         *value = *mm;
+                         return TRUE;
+                     }), nullptr);
+    spin.signal_output().connect(
+        [&spin] {
+            spin.set_text(cableflags::MmText(spin.get_value(), LocaleDecimalPoint()));
+            return true;
+        },
+        false);
+    // The text shows the value as loaded, in the locale's form.
+    spin.set_value(spin.get_value());
     spin.update();
-    const double v = std::round(spin.get_value());
+}
+
+double SpinMm(Gtk::SpinButton& spin) {
+    double v;
+    if (g_peeking) {
+        const std::string text = spin.get_text();
+        const auto mm = text.empty() ? std::optional<double>(0) : cableflags::ParseMm(text);
+        v = mm ? *mm : spin.get_value();
+    } else {
+        spin.update();
+        v = spin.get_value();
+    }
+    return static_cast<double>(std::llround(v * 10)) / 10;
+}
+
+namespace {
+// The number the spin edit's text stands for, as taking it over would give,
+// or its value when the text is no number (yet).
+double PeekSpin(Gtk::SpinButton& spin) {
+    const std::string text = spin.get_text();
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty()) return 0;   // as taking it over gives
+    return end && *end == '\0' && std::isfinite(v) ? v : spin.get_value();
+}
+} // namespace
+
+TPeekControls::TPeekControls() : FWas(g_peeking) { g_peeking = true; }
+TPeekControls::~TPeekControls() { g_peeking = FWas; }
+
+std::int32_t SpinValue(Gtk::SpinButton& spin) {
+    double v;
+    if (g_peeking) {
+        v = std::round(PeekSpin(spin));
+    } else {
+        spin.update();
+        v = std::round(spin.get_value());
+    }
     if (v <= static_cast<double>(INT32_MIN)) return INT32_MIN;
     if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
     return static_cast<std::int32_t>(v);

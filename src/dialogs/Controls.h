@@ -36,10 +36,31 @@ void MakeEntriesSingleLine(Gtk::Widget& root);
 void MakeDigitsOnly(Gtk::Entry& entry);
 
 // No lower or upper limit: the full signed 32-bit range, step 1, no decimals.
+// A typed character other than a digit or a sign is refused with the bell.
 void MakeUnlimited(Gtk::SpinButton& spin);
+
+// Millimetres in tenths ("6.5"): the decimal point or comma is taken as
+// typed, whole numbers show without a decimal ("6"), others with the
+// locale's separator. A text that is not such a number rings the bell when
+// it is taken over and the value stays. No limits, step 1.
+void MakeTenthsMm(Gtk::SpinButton& spin);
+// Its value, with any text still being typed taken over first, in tenths.
+double SpinMm(Gtk::SpinButton& spin);
 
 // The spin edit's value, with any text still being typed taken over first.
 std::int32_t SpinValue(Gtk::SpinButton& spin);
+// While one lives, SpinValue and SpinMm only read what the text stands for
+// and leave the text as it is being typed (the preview strip's look at the
+// entries must not rewrite a "-" the user is in the middle of).
+class TPeekControls {
+public:
+    TPeekControls();
+    ~TPeekControls();
+    TPeekControls(const TPeekControls&) = delete;
+    TPeekControls& operator=(const TPeekControls&) = delete;
+private:
+    bool FWas;
+};
 void SetSpinValue(Gtk::SpinButton& spin, std::int32_t value);
 
 // Text of a combo box: the entry's text for an editable one, the selected

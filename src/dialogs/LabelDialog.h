@@ -24,6 +24,7 @@
 
 #include "ui/Forms.h"
 #include "ui/ModalForm.h"
+#include "dialogs/PreviewStrip.h"
 #include "labels/LabelJob.h"
 
 namespace qm {
@@ -32,6 +33,14 @@ namespace qm {
 class TDialogForm : public TModalForm {
 public:
     TDialogForm(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder);
+    ~TDialogForm() override;
+
+    // The preview strip under the controls (null before the dialog is first
+    // shown, and for a dialog whose StripBuild gives nothing).
+    TPreviewStrip* Strip() const { return FStrip.get(); }
+    // Hands the strip a snapshot of the entries as they stand. Every change
+    // of a control or list does it by itself.
+    void UpdateStrip();
 
     // Moves the keyboard focus to the named control.
     void FocusControl(const std::string& name);
@@ -44,6 +53,11 @@ public:
     // presses. It is unless the dialog turns it off after creation.
     void SetOkDefault(bool isDefault);
 
+    // The report's ShowCount before a build, and whether the build's preview
+    // then closed with nothing printed, exported or saved.
+    std::uint64_t ReportShowCount() const;
+    bool ReportLeftUnused(std::uint64_t mark) const;
+
     // Escape does not cancel the dialog; the close box still does.
     void KeepOpenOnEscape();
     // Tab walks the named container's controls in this order rather than in
@@ -51,8 +65,21 @@ public:
     void SetTabOrder(const std::string& container, std::initializer_list<Gtk::Widget*> order);
 
 protected:
+    // The strip's build from the entries as they stand (a snapshot that any
+    // thread can run); empty for a dialog without a strip.
+    virtual TStripBuild StripBuild() { return {}; }
     // Connects btn_Ok to the given handler and btn_Cancel to Cancel.
     void WireButtons(const std::function<void()>& onOk);
+
+private:
+    struct TStripWatch;
+    std::unique_ptr<TPreviewStrip> FStrip;
+    TStripWatch* FWatch = nullptr;
+    sigc::connection FStripIdle;
+    void CreateStrip();
+    void QueueStrip();
+    void FitStrip();
+    int FBaseWidth = -1, FBaseHeight = -1;   // the layout's size, without the strip
 };
 
 template <class TDialog, class TRec>
@@ -69,6 +96,8 @@ public:
 
     int ShowModal() override { return RunModal(); }
     void SetModalResult(int result) override { EndModal(result); }
+    std::uint64_t PreviewMark() override { return ReportShowCount(); }
+    bool PreviewLeftUnused(std::uint64_t mark) override { return ReportLeftUnused(mark); }
 };
 
 // The record-less variant (cable flags, simple labels). A dialog whose OK
@@ -84,6 +113,8 @@ public:
     static std::unique_ptr<TDialog> Create() { return CreateForm<TDialog>(TDialog::kUnitName, TDialog::kClassName); }
     int ShowModal() override { return RunModal(); }
     void SetModalResult(int result) override { EndModal(result); }
+    std::uint64_t PreviewMark() override { return ReportShowCount(); }
+    bool PreviewLeftUnused(std::uint64_t mark) override { return ReportLeftUnused(mark); }
 };
 
 } // namespace qm

@@ -54,4 +54,14 @@ void TBlocks_MartisSubs::BuildLabels() {
     PrintBlocks(FBlocks, frxReport());
 }
 
+TStripBuild TBlocks_MartisSubs::StripBuild() {
+    return [c = ReadControls(), rec = FRec](TfrxReport& report) mutable -> std::size_t {
+        StripCheck(martis::Check(c));
+        martis::Save(c, rec);
+        const TBlockList blocks = martis::BuildBlocks(c);
+        AddBlockPages(blocks, report);
+        return blocks.size();
+    };
+}
+
 } // namespace qm

@@ -41,6 +41,10 @@ public:
     // The strips of the last build; the dialog owns them.
     TBlockList FBlocks;
 
+    // The checks, the save into a copy of the record and the pages, as OK
+    // would make them from the entries as they stand.
+    TStripBuild StripBuild() override;
+
 private:
     void FormShow();
 };

@@ -35,8 +35,8 @@ TCable_Flags::TCable_Flags(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>
       vstLabels(Get<Gtk::TreeView>("vstLabels")),
       FRows(Gtk::ListStore::create(FColumns)) {
     // The designations keep the case they are typed in.
-    MakeUnlimited(spin_CableDiameter);
-    MakeUnlimited(spin_TextMargin);
+    MakeTenthsMm(spin_CableDiameter);
+    MakeTenthsMm(spin_TextMargin);
     // The caption stands left of the box.
     chbx_PrintBothSides.set_direction(Gtk::TEXT_DIR_RTL);
     chbx_PrintBothSides.set_halign(Gtk::ALIGN_END);
@@ -44,7 +44,8 @@ TCable_Flags::TCable_Flags(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>
     KeepOpenOnEscape();
     // The fields, then OK and Cancel at the right, then the list buttons
     // under the fields, then the list.
-    SetTabOrder("grid_Main", {&edt_PointA, &edt_PointB, &cb_PrintEnds, &spin_CableDiameter, &spin_TextMargin,
+    SetTabOrder("grid_Main", {&edt_PointA, &edt_PointB, &cb_PrintEnds, &Control("box_CableDiameter"),
+                              &Control("box_TextMargin"),
                               &chbx_PrintBothSides, &Control("box_OkCancel"), &Control("box_ListButtons"),
                               &Control("scroll_Labels")});
 
@@ -97,8 +98,8 @@ void TCable_Flags::SaveLabel(TCableLabel& cable) {
     cable.PointA = edt_PointA.get_text();
     cable.PointB = edt_PointB.get_text();
     cable.PrintEnds = ComboText(cb_PrintEnds);
-    cable.CableDiameter = SpinValue(spin_CableDiameter);
-    cable.TextMargin = SpinValue(spin_TextMargin);
+    cable.CableDiameter = SpinMm(spin_CableDiameter);
+    cable.TextMargin = SpinMm(spin_TextMargin);
     cable.PrintBothSides = chbx_PrintBothSides.get_active();
 }
 
@@ -106,8 +107,8 @@ void TCable_Flags::ShowLabel(const TCableLabel& cable) {
     edt_PointA.set_text(cable.PointA);
     edt_PointB.set_text(cable.PointB);
     SetComboText(cb_PrintEnds, cable.PrintEnds);
-    SetSpinValue(spin_CableDiameter, cable.CableDiameter);
-    SetSpinValue(spin_TextMargin, cable.TextMargin);
+    spin_CableDiameter.set_value(cable.CableDiameter);
+    spin_TextMargin.set_value(cable.TextMargin);
     chbx_PrintBothSides.set_active(cable.PrintBothSides);
 }
 
@@ -174,8 +175,8 @@ std::string TCable_Flags::vstLabelsGetText(const Gtk::TreeModel::iterator& row, 
     case 0: return c->PointA;
     case 1: return c->PointB;
     case 2: return c->PrintEnds;
-    case 3: return std::to_string(c->CableDiameter);
-    case 4: return std::to_string(c->TextMargin);
+    case 3: return cableflags::MmText(c->CableDiameter);
+    case 4: return cableflags::MmText(c->TextMargin);
     case 5: return c->PrintBothSides ? "Y" : "N";
     default: return {};
     }
@@ -194,8 +195,18 @@ void TCable_Flags::PrintFlags() { cableflags::Build(Labels(), frxReport()); }
 void TCable_Flags::BuildLabels() { PrintFlags(); }
 
 void TCable_Flags::btn_OkClick() {
+    const std::uint64_t mark = PreviewMark();
     PrintFlags();
+    if (PreviewLeftUnused(mark))
+        return;
     SetModalResult(mrOk);
+}
+
+TStripBuild TCable_Flags::StripBuild() {
+    return [cables = Labels()](TfrxReport& report) -> std::size_t {
+        cableflags::AddPages(cables, report);
+        return 0;
+    };
 }
 
 } // namespace qm

@@ -65,6 +65,10 @@ public:
     Gtk::Button& btn_Delete;
     Gtk::TreeView& vstLabels;
 
+    // The checks, the save into a copy of the record and the pages, as OK
+    // would make them from the entries as they stand.
+    TStripBuild StripBuild() override;
+
 private:
     struct TRowColumns : Gtk::TreeModelColumnRecord {
         Gtk::TreeModelColumn<TCableLabel*> Cable;   // the list element the row refers to

@@ -63,4 +63,14 @@ void TE1s_General::BuildLabels() {
     PrintBlocks(FBlocks, frxReport());
 }
 
+TStripBuild TE1s_General::StripBuild() {
+    return [c = ReadControls(), rec = FRec](TfrxReport& report) mutable -> std::size_t {
+        StripCheck(general::Check(c));
+        general::Save(c, rec);
+        const TBlockList blocks = general::BuildBlocks(c);
+        AddBlockPages(blocks, report);
+        return blocks.size();
+    };
+}
+
 } // namespace qm

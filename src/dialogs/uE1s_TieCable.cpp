@@ -59,4 +59,14 @@ void TE1s_TieCable::BuildLabels() {
     PrintBlocks(FBlocks, frxReport());
 }
 
+TStripBuild TE1s_TieCable::StripBuild() {
+    return [c = ReadControls(), rec = FRec](TfrxReport& report) mutable -> std::size_t {
+        StripCheck(tiecable::Check(c));
+        tiecable::Save(c, rec);
+        const TBlockList blocks = tiecable::BuildBlocks(c);
+        AddBlockPages(blocks, report);
+        return blocks.size();
+    };
+}
+
 } // namespace qm

@@ -97,4 +97,13 @@ void TFiber_3MDrawer::SaveControls() { drawer3m::Save(ReadControls(), FRec); }
 
 void TFiber_3MDrawer::BuildLabels() { drawer3m::Build(FRec, frxReport()); }
 
+TStripBuild TFiber_3MDrawer::StripBuild() {
+    return [c = ReadControls(), rec = FRec](TfrxReport& report) mutable -> std::size_t {
+        StripCheck(drawer3m::Check(c));
+        drawer3m::Save(c, rec);
+        drawer3m::Build(rec, report);
+        return 0;
+    };
+}
+
 } // namespace qm

@@ -45,6 +45,10 @@ public:
     Gtk::Frame& GroupBox2;
     Gtk::Frame& GroupBox3;
 
+    // The checks, the save into a copy of the record and the pages, as OK
+    // would make them from the entries as they stand.
+    TStripBuild StripBuild() override;
+
 private:
     void FormShow();
 };

@@ -66,4 +66,13 @@ void TFiber_IFC::SaveControls() { ifc::Save(ReadControls(), FRec); }
 
 void TFiber_IFC::BuildLabels() { ifc::Build(FRec, frxReport()); }
 
+TStripBuild TFiber_IFC::StripBuild() {
+    return [c = ReadControls(), rec = FRec](TfrxReport& report) mutable -> std::size_t {
+        StripCheck(ifc::Check(c));
+        ifc::Save(c, rec);
+        ifc::Build(rec, report);
+        return 0;
+    };
+}
+
 } // namespace qm

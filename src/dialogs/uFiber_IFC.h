@@ -38,6 +38,10 @@ public:
     Gtk::ComboBoxText& cb_FaceA;
     Gtk::ComboBoxText& cb_FaceB;
 
+    // The checks, the save into a copy of the record and the pages, as OK
+    // would make them from the entries as they stand.
+    TStripBuild StripBuild() override;
+
 private:
     void FormShow();
 };

@@ -86,4 +86,13 @@ void TFiber_Tails::SaveControls() { tails::Save(ReadControls(), FRec); }
 
 void TFiber_Tails::BuildLabels() { tails::Build(FRec, frxReport()); }
 
+TStripBuild TFiber_Tails::StripBuild() {
+    return [c = ReadControls(), rec = FRec](TfrxReport& report) mutable -> std::size_t {
+        StripCheck(tails::Check(c));
+        tails::Save(c, rec);
+        tails::Build(rec, report);
+        return 0;
+    };
+}
+
 } // namespace qm

@@ -44,6 +44,10 @@ public:
     Gtk::Frame& grp_Drawer;
     Gtk::Entry& edt_EquipType;
 
+    // The checks, the save into a copy of the record and the pages, as OK
+    // would make them from the entries as they stand.
+    TStripBuild StripBuild() override;
+
 private:
     void FormShow();
 };

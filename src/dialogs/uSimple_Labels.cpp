@@ -37,6 +37,8 @@ TSimple_Labels::TSimple_Labels(BaseObjectType* obj, const Glib::RefPtr<Gtk::Buil
       spin_TextMargin(Get<Gtk::SpinButton>("spin_TextMargin")),
       cb_Code(Get<Gtk::ComboBoxText>("cb_Code")),
       lb_Labels(Get<Gtk::TreeView>("lb_Labels")),
+      edt_Label(Get<Gtk::Entry>("edt_Label")),
+      btn_AddLabel(Get<Gtk::Button>("btn_AddLabel")),
       pup_ListBox(Get<Gtk::Menu>("pup_ListBox")),
       act_Paste(Gio::SimpleAction::create("act_Paste")),
       act_Delete(Gio::SimpleAction::create("act_Delete")),
@@ -46,8 +48,13 @@ TSimple_Labels::TSimple_Labels(BaseObjectType* obj, const Glib::RefPtr<Gtk::Buil
         throw Exception("The layout of TSimple_Labels has no store_Labels");
     MakeUnlimited(spin_TextMargin);
     SetTabOrder("grid_Main", {&cb_PrintEnds, &Control("box_TextMargin"), &cb_Code,
-                              &Control("box_OkCancel"), &Control("scroll_Labels")});
+                              &Control("box_OkCancel"), &Control("box_AddLabel"), &Control("scroll_Labels")});
     cb_Code.set_active(KeptCode());
+    // Enter in the label's edit adds it, rather than pressing OK.
+    edt_Label.set_activates_default(false);
+    edt_Label.signal_activate().connect(sigc::mem_fun(*this, &TSimple_Labels::btn_AddLabelClick));
+    btn_AddLabel.signal_clicked().connect(sigc::mem_fun(*this, &TSimple_Labels::btn_AddLabelClick));
+    lb_Labels.signal_key_press_event().connect(sigc::mem_fun(*this, &TSimple_Labels::lb_LabelsKeyPress), false);
 
     // The actions of the context menu (category "Edit"), with no shortcut keys.
     auto actions = Gio::SimpleActionGroup::create();
@@ -179,6 +186,34 @@ std::vector<std::string> TSimple_Labels::Texts() const {
     return texts;
 }
 
+void TSimple_Labels::btn_AddLabelClick() {
+    const std::string text = edt_Label.get_text();
+    if (text.empty()) {
+        edt_Label.error_bell();
+        return;
+    }
+    AddTexts({text});
+    edt_Label.set_text("");
+    edt_Label.grab_focus();
+}
+
+bool TSimple_Labels::lb_LabelsKeyPress(GdkEventKey* event) {
+    const guint mods = event->state & gtk_accelerator_get_default_mod_mask();
+    if (mods == GDK_CONTROL_MASK && (event->keyval == GDK_KEY_v || event->keyval == GDK_KEY_V)) {
+        act_PasteExecute();
+        return true;
+    }
+    if (mods == GDK_SHIFT_MASK && event->keyval == GDK_KEY_Insert) {
+        act_PasteExecute();
+        return true;
+    }
+    if (mods == 0 && (event->keyval == GDK_KEY_Delete || event->keyval == GDK_KEY_KP_Delete)) {
+        act_DeleteExecute();
+        return true;
+    }
+    return false;
+}
+
 void TSimple_Labels::act_DeleteExecute() {
     const std::vector<Gtk::TreeModel::Path> selected = lb_Labels.get_selection()->get_selected_rows();
     if (selected.empty())
@@ -204,6 +239,14 @@ void TSimple_Labels::SaveControls() { KeptCode() = std::max(cb_Code.get_active_r
 void TSimple_Labels::BuildLabels() {
     simple::Build(Texts(), cb_PrintEnds.get_active_row_number(), frxReport(),
                   {cb_Code.get_active_row_number(), {}});
+}
+
+TStripBuild TSimple_Labels::StripBuild() {
+    return [texts = Texts(), size = cb_PrintEnds.get_active_row_number(),
+            code = cb_Code.get_active_row_number()](TfrxReport& report) -> std::size_t {
+        simple::AddPages(texts, size, report, {code, {}});
+        return 0;
+    };
 }
 
 } // namespace qm

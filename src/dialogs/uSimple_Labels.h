@@ -48,6 +48,13 @@ public:
     // Removes every selected text, last to first.
     void act_DeleteExecute();
 
+    // Add, and Enter in edt_Label: the typed label goes to the end of the
+    // list and the edit is cleared; an empty edit rings the bell.
+    void btn_AddLabelClick();
+    // Ctrl+V (and Shift+Insert) in the list pastes as the menu's Paste does;
+    // Delete removes the selected texts as "Delete Selected" does.
+    bool lb_LabelsKeyPress(GdkEventKey* event);
+
     // Opens the context menu: at the pointer for a mouse event, over the
     // list for the keyboard (null).
     void PopupMenu(const GdkEvent* trigger);
@@ -61,9 +68,15 @@ public:
     Gtk::SpinButton& spin_TextMargin;
     Gtk::ComboBoxText& cb_Code;
     Gtk::TreeView& lb_Labels;
+    Gtk::Entry& edt_Label;
+    Gtk::Button& btn_AddLabel;
     Gtk::Menu& pup_ListBox;
     Glib::RefPtr<Gio::SimpleAction> act_Paste;
     Glib::RefPtr<Gio::SimpleAction> act_Delete;
+
+    // The checks, the save into a copy of the record and the pages, as OK
+    // would make them from the entries as they stand.
+    TStripBuild StripBuild() override;
 
 private:
     Glib::RefPtr<Gtk::ListStore> FItems;

@@ -38,4 +38,13 @@ void TSystem_ATN::SaveControls() { atn::Save(ReadControls(), FRec); }
 
 void TSystem_ATN::BuildLabels() { atn::Build(FRec, frxReport()); }
 
+TStripBuild TSystem_ATN::StripBuild() {
+    return [c = ReadControls(), rec = FRec](TfrxReport& report) mutable -> std::size_t {
+        StripCheck(atn::Check(c));
+        atn::Save(c, rec);
+        atn::Build(rec, report);
+        return 0;
+    };
+}
+
 } // namespace qm

@@ -29,6 +29,10 @@ public:
     Gtk::Entry& edt_NodeID;
     Gtk::Entry& edt_NodeIP;
 
+    // The checks, the save into a copy of the record and the pages, as OK
+    // would make them from the entries as they stand.
+    TStripBuild StripBuild() override;
+
 private:
     void FormShow();
 };

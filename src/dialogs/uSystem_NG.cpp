@@ -46,4 +46,13 @@ void TSystem_NG::SaveControls() { ng::Save(ReadControls(), FRec); }
 
 void TSystem_NG::BuildLabels() { ng::Build(FRec, frxReport()); }
 
+TStripBuild TSystem_NG::StripBuild() {
+    return [c = ReadControls(), rec = FRec](TfrxReport& report) mutable -> std::size_t {
+        StripCheck(ng::Check(c));
+        ng::Save(c, rec);
+        ng::Build(rec, report);
+        return 0;
+    };
+}
+
 } // namespace qm

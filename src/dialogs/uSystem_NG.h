@@ -32,6 +32,10 @@ public:
     Gtk::Entry& edt_ManIP;
     Gtk::Entry& edt_Mask;
 
+    // The checks, the save into a copy of the record and the pages, as OK
+    // would make them from the entries as they stand.
+    TStripBuild StripBuild() override;
+
 private:
     void FormShow();
 };

@@ -54,4 +54,13 @@ void TSystem_SASD::SaveControls() { sasd::Save(ReadControls(), FRec); }
 
 void TSystem_SASD::BuildLabels() { sasd::Build(FRec, frxReport()); }
 
+TStripBuild TSystem_SASD::StripBuild() {
+    return [c = ReadControls(), rec = FRec](TfrxReport& report) mutable -> std::size_t {
+        StripCheck(sasd::Check(c));
+        sasd::Save(c, rec);
+        sasd::Build(rec, report);
+        return 0;
+    };
+}
+
 } // namespace qm

@@ -35,6 +35,10 @@ public:
     Gtk::Entry& edt_Serial;
     Gtk::Entry& edt_Faults;
 
+    // The checks, the save into a copy of the record and the pages, as OK
+    // would make them from the entries as they stand.
+    TStripBuild StripBuild() override;
+
 private:
     void FormShow();
 };

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "labels/LabelJob.h"
@@ -19,11 +20,12 @@ class TfrxReport;
 // One cable of the list: its two end designations (case kept), which ends
 // get a flag, the cable diameter and text margin in millimetres and whether
 // the texts are printed on both sides of the flag. The start values are the
-// dialog's on opening.
+// dialog's on opening. Diameter and margin are millimetres in tenths (6.5);
+// a whole number builds exactly the flag it always did.
 struct TCableLabel {
-    std::int32_t CableDiameter = 6;
+    double CableDiameter = 6;
     std::string PrintEnds = "Both";   // "Both", "Point A" or "Point B"
-    std::int32_t TextMargin = 1;
+    double TextMargin = 1;
     std::string PointA;
     std::string PointB;
     bool PrintBothSides = false;
@@ -34,6 +36,15 @@ struct TCableLabel {
 namespace cableflags {
 
 inline constexpr const char* PrintEndsItems[] = {"Both", "Point A", "Point B"};
+
+// A length in millimetres with at most one decimal, as typed: an optional
+// sign, digits, and a decimal point or comma with one digit after it ("6.5",
+// "6,5", "-1", "7."). nullopt for anything else, or beyond the range of a
+// 32-bit count of tenths.
+std::optional<double> ParseMm(std::string_view text);
+// The length as the list and the fields show it: whole numbers without a
+// decimal ("6"), others with one ("6.5"), with the given decimal separator.
+std::string MmText(double mm, char decimalPoint = '.');
 
 // The checks of Add and Update in their order, with the control that gets
 // the focus; nullopt when all pass. Beyond a positive diameter the wrap

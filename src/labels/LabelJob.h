@@ -14,6 +14,7 @@
 // job logic (display-free, under labels/) and in its dialog.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -43,13 +44,21 @@ public:
     virtual void SetModalResult(int result) = 0;
     // Controls into the dialog's copy of the record (none without a record).
     virtual void SaveControls() {}
+    // Taken just before BuildLabels and asked just after it: true when the
+    // preview was shown and closed with nothing printed, exported or saved,
+    // so the dialog stays open with its entries for the mistake to be mended.
+    virtual std::uint64_t PreviewMark() { return 0; }
+    virtual bool PreviewLeftUnused(std::uint64_t /*mark*/) { return false; }
 
     // The OK button's handler.
     void btn_OkClick() {
         if (!CheckInput())
             return;
         SaveControls();
+        const std::uint64_t mark = PreviewMark();
         BuildLabels();
+        if (PreviewLeftUnused(mark))
+            return;
         SetModalResult(mrOk);
     }
 };

@@ -214,10 +214,10 @@ double AddCodeTextLabel(TfrxReport& report, const std::string& Text, int FontSiz
 }
 
 double AddCableFlagLabel(TfrxReport& report, const std::string& TextA, const std::string& TextB,
-                         int CableDiameter, int TextMargin, bool PrintBothSides)
+                         double CableDiameter, double TextMargin, bool PrintBothSides)
 {
     // 3.15 stands for pi; the text margin is kept before and after the wrap.
-    const double wrap = CableDiameter * 3.15 + static_cast<double>(2 * static_cast<std::int64_t>(TextMargin));
+    const double wrap = CableDiameter * 3.15 + 2 * TextMargin;
     const std::string empty;
     return AddWrapLabel(report, TextA, TextB, PrintBothSides ? TextA : empty,
                         PrintBothSides ? TextB : empty, wrap);

@@ -26,7 +26,7 @@ double AddTextLabel9mm(TfrxReport& report, const std::string& Text, int FontSize
 double AddCodeTextLabel(TfrxReport& report, const std::string& Text, int FontSize, double TapeMm,
                         const TFittedCode& Code);
 double AddCableFlagLabel(TfrxReport& report, const std::string& TextA, const std::string& TextB,
-                         int CableDiameter, int TextMargin, bool PrintBothSides);
+                         double CableDiameter, double TextMargin, bool PrintBothSides);
 double AddTailLabel(TfrxReport& report, const std::string& UpperLeft, const std::string& LowerLeft,
                     const std::string& UpperRight, const std::string& LowerRight);
 double AddIfcLabel(TfrxReport& report, const std::string& MainText, const std::string& UpperRight,

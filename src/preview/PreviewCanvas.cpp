@@ -34,6 +34,16 @@ void DrawUnprintableEdges(const Cairo::RefPtr<Cairo::Context>& cr, const TfrxRep
 
 } // namespace
 
+void DrawPreviewPage(const Cairo::RefPtr<Cairo::Context>& cr, const TfrxReportPage& page, double zoom,
+                     const std::string& highlight) {
+    TRenderOptions opt;
+    opt.Scale = zoom;
+    opt.Highlight = highlight;
+    RenderPage(cr->cobj(), page, opt);
+    auto side = [zoom](double mm) { return std::isfinite(mm) ? std::clamp(mm, 0.0, 1e6) * fr01cm * zoom : 0.0; };
+    DrawUnprintableEdges(cr, page, side(page.PaperWidth), side(page.PaperHeight), zoom);
+}
+
 // ---------------------------------------------------------------- layout
 
 void TPageLayout::Build(const TfrxReport& report, double zoom) {
@@ -222,10 +232,6 @@ void TPreviewCanvas::DrawView(const Cairo::RefPtr<Cairo::Context>& cr, double x0
     const auto [first, last] = FLayout.PagesIn(y0 - oy - kShadow, y1 - oy);
     FLastDrawn = {0, 0};
 
-    TRenderOptions opt;
-    opt.Scale = FZoom;
-    opt.PaintPaper = true;
-    opt.Highlight = FHighlight;
     for (std::size_t i = first; i < last; ++i) {
         const double x = std::round(PageX(i)), y = std::round(oy + FLayout.Top(i));
         const double w = FLayout.Width(i), h = FLayout.Height(i);
@@ -253,8 +259,7 @@ void TPreviewCanvas::DrawView(const Cairo::RefPtr<Cairo::Context>& cr, double x0
         cr->rectangle(x, y, w, h);
         cr->clip();
         cr->translate(x, y);
-        RenderPage(cr->cobj(), FReport.Page(i), opt);
-        DrawUnprintableEdges(cr, FReport.Page(i), w, h, FZoom);
+        DrawPreviewPage(cr, FReport.Page(i), FZoom, FHighlight);
         ++FRendered;
         cr->restore();
         if (FLastDrawn.second == 0) FLastDrawn.first = i;

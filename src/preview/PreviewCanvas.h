@@ -16,6 +16,13 @@
 namespace qm {
 
 class TfrxReport;
+class TfrxReportPage;
+
+// A page as the preview shows it at a zoom: the paper drawn by the page-render
+// function, with the strips along a tape's edges that the printer cannot print
+// tinted. The page's corner is at the context's origin.
+void DrawPreviewPage(const Cairo::RefPtr<Cairo::Context>& cr, const TfrxReportPage& page, double zoom,
+                     const std::string& highlight = {});
 
 // Where each page sits at a zoom, in pixels of the canvas's content: pages
 // one below the other with a gap above, between and below them. Across, the

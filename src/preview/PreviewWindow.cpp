@@ -729,11 +729,11 @@ void TPreviewWindow::OnOutlineSelection() {
 // ---------------------------------------------------------------- export and print
 
 bool TPreviewWindow::ExportPdfTo(const std::string& path) {
-    return Reported([&] { ExportPdf(FReport, path); });
+    return Reported([&] { ExportPdf(FReport, path); FReport.NoteDelivered(); });
 }
 
 bool TPreviewWindow::ExportPngTo(const std::string& dir) {
-    return Reported([&] { ExportPng(FReport, dir, kPngDpi, kPngPrefix); });
+    return Reported([&] { ExportPng(FReport, dir, kPngDpi, kPngPrefix); FReport.NoteDelivered(); });
 }
 
 void TPreviewWindow::btn_ExportPdfClick() {
@@ -780,7 +780,7 @@ bool TPreviewWindow::OpenFrom(const std::string& path) {
 }
 
 bool TPreviewWindow::SaveTo(const std::string& path) {
-    return Reported([&] { SaveReport(FReport, path); });
+    return Reported([&] { SaveReport(FReport, path); FReport.NoteDelivered(); });
 }
 
 std::string TPreviewWindow::ExportQuick() {
@@ -791,6 +791,7 @@ std::string TPreviewWindow::ExportQuick() {
         if (g_mkdir_with_parents(dir.c_str(), 0777) != 0)
             throw EReportError("Cannot create the folder \"" + dir + "\": " + std::strerror(errno));
         const std::string written = ExportPdfUnique(FReport, dir, ReportFileStem(FReport));
+        FReport.NoteDelivered();
         Ui().ShowMessage("The labels were exported to \"" + written + "\".");
         path = written;
     });

@@ -148,6 +148,7 @@ void PrintFromPreview(TfrxReport& report, Gtk::Window* parent, std::size_t curre
             PrintReport(report, request);
         }
         KeptSettings() = settings;
+        report.NoteDelivered();
     } catch (const Exception& e) {
         Ui().ShowMessage(e.what());
     } catch (const Glib::Error& e) {

@@ -167,6 +167,8 @@ void TfrxReport::FlushPages() {
 
 void TfrxReport::ShowReport(bool /*ClearLastReport*/) {
     // Pages are laid out when drawn, so there is nothing to prepare beforehand.
+    ++FShowCount;
+    FDelivered = false;
     Ui().ShowPreview(*this);
 }
 

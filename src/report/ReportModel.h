@@ -267,6 +267,12 @@ public:
     // returns when the preview is closed. ClearLastReport discards any earlier
     // prepared state (there is none to keep: pages are always laid out anew).
     void ShowReport(bool ClearLastReport = true);
+    // How often ShowReport has shown this report, and whether the pages
+    // went anywhere (printed, exported or saved) since it last did: a label
+    // dialog whose preview closes with nothing done stays open.
+    std::uint64_t ShowCount() const { return FShowCount; }
+    bool Delivered() const { return FDelivered; }
+    void NoteDelivered() { FDelivered = true; }
 
     // The lowest free name for a component of the given base ("Page", "Memo").
     std::string UniqueName(const std::string& base);
@@ -288,6 +294,8 @@ private:
     std::size_t Held(std::size_t i) const { return i >= FHanded ? i - FHanded : FPages.size(); }
     std::vector<std::unique_ptr<TfrxReportPage>> FPages;   // those not handed over
     TPageSink* FSink = nullptr;
+    std::uint64_t FShowCount = 0;
+    bool FDelivered = false;
     std::size_t FHanded = 0;   // pages already handed to the sink (and freed)
     // Base -> the number last given. No number is given back before Clear,
     // so the next one is always the lowest free one.

@@ -24,10 +24,17 @@ THeadlessSeam& Headless() {
 }
 
 TUiSeam* g_seam = nullptr;
+thread_local TUiSeam* t_seam = nullptr;
 
 } // namespace
 
-TUiSeam& Ui() { return g_seam ? *g_seam : Headless(); }
+TUiSeam& Ui() { return t_seam ? *t_seam : g_seam ? *g_seam : Headless(); }
+
+TUiSeam* SetThreadUi(TUiSeam* seam) {
+    TUiSeam* previous = t_seam;
+    t_seam = seam;
+    return previous;
+}
 
 TUiSeam* SetUi(TUiSeam* seam) {
     TUiSeam* previous = g_seam;

@@ -29,5 +29,9 @@ TUiSeam& Ui();
 // Installs a seam (not owned); nullptr restores the headless default.
 // Returns the one that was installed before.
 TUiSeam* SetUi(TUiSeam* seam);
+// Installs a seam for the calling thread only, in force there over the one of
+// SetUi (a worker that builds a job's pages to look at, not to show); nullptr
+// removes it. Returns the thread's one before.
+TUiSeam* SetThreadUi(TUiSeam* seam);
 
 } // namespace qm

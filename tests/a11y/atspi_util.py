@@ -155,14 +155,26 @@ def open_from_side_bar(app, page, button, dialog):
     return app.wait(pyatspi.ROLE_DIALOG, dialog)
 
 
-def close_preview(app, preview, label, dialog):
+def strip_says(dialog):
+    """What the preview strip under a label dialog's controls says beside its
+    labels ("3 labels \u00b7 0.72 m of 9 mm tape"), or None."""
+    return next((a.name for a in find_all(dialog, pyatspi.ROLE_LABEL) if "\u00b7" in (a.name or "")), None)
+
+
+def close_preview(app, preview, label, dialog, check=None):
     """Escape over the preview's label closes the preview, as its Close button
-    does; the label dialog it came from closes with it."""
+    does. Nothing was printed, so the label dialog it came from is there
+    again with its entries (check(dialog) looks at them); Cancel then closes
+    it."""
     point_at(find(preview, pyatspi.ROLE_LABEL, label))
     press(0xff1b)  # Escape
-    wait_for(lambda: find(app.root, pyatspi.ROLE_FRAME, "Preview") is None
-             and find(app.root, pyatspi.ROLE_DIALOG, dialog) is None,
-             what="the preview and the dialog to close")
+    wait_for(lambda: find(app.root, pyatspi.ROLE_FRAME, "Preview") is None,
+             what="the preview to close")
+    dlg = wait_for(lambda: find(app.root, pyatspi.ROLE_DIALOG, dialog), what="the dialog back after the preview")
+    if check:
+        check(dlg)
+    click(find(dlg, pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
+    wait_for(lambda: find(app.root, pyatspi.ROLE_DIALOG, dialog) is None, what="the dialog to close")
 
 
 class App:

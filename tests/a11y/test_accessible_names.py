@@ -14,8 +14,9 @@ from atspi_util import SIDE_BAR, App, click, find, find_all, run_tests, showing,
 
 # One dialog in full: the names of all its edits (the route is a drop-down list).
 EXPECTED = {
-    "3M Drawer": sorted(["StacA", "StacB", "Cable ID", "Fibers", "Remote Stac", "Start Fiber", "Fibers",
-                         "Distance", "Drawer No"]),
+    "3M Drawer": sorted(["StacA", "StacB", "Cable ID", "Fibers, Cable Info", "Remote Stac", "Start Fiber",
+                         "Fibers, End Point Info", "Distance", "Drawer No"]),
+    "IFC Cable": sorted(["Rack, End A", "Shelf, End A", "TF No", "Fibers", "Rack, End B", "Shelf, End B"]),
 }
 
 
@@ -49,6 +50,18 @@ def test_every_dialog_names_its_edits(exe):
                 assert all(c.name for c in focused), f"{caption}: the focused edit has no name"
                 if caption in EXPECTED:
                     assert names == EXPECTED[caption], f"{caption}: {names}"
+                # Every control a name of its own in its dialog; a drop-down
+                # list by its caption, whatever item it shows.
+                named = [c.name for c in controls] + [c.name for c in find_all(dlg, pyatspi.ROLE_COMBO_BOX)
+                                                     if showing(c)]
+                named += [c.name for c in find_all(dlg, pyatspi.ROLE_CHECK_BOX) + find_all(dlg, pyatspi.ROLE_PUSH_BUTTON)
+                          if showing(c)]
+                assert len(named) == len(set(named)), f"{caption}: names shared: {sorted(named)}"
+                for combo in find_all(dlg, pyatspi.ROLE_COMBO_BOX):
+                    items = [i.name for menu in combo for i in menu]
+                    if combo.name in items:
+                        # An editable combo box (its entry is named) shows its text.
+                        assert any(e.getRole() == pyatspi.ROLE_TEXT for e in combo), f"{caption}: {combo.name}"
                 walked.append(caption)
                 click(find(dlg, pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
                 wait_for(lambda: open_dialog(app) is None, what=f"the dialog of {caption!r} to close")

@@ -12,7 +12,8 @@ import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_util import (App, click, close_preview, do_action, find, focused, labelled,  # noqa: E402
-                        open_from_side_bar, point_at, run_tests, showing, table_rows, text_of, type_keys, wait_for)
+                        open_from_side_bar, point_at, run_tests, showing, strip_says, table_rows, text_of, type_keys,
+                        wait_for)
 
 DIALOG = "Cable Flags (Brother)"
 
@@ -32,7 +33,8 @@ def choose(dialog, combo_label, item):
     entry = wait_for(lambda: next((i for i in combo[0] if i.name == item and showing(i)), None),
                      what=f"the item {item!r} shown")
     click(entry)
-    wait_for(lambda: combo.name == item, timeout=5, what=f"{combo_label} to show {item!r}")
+    wait_for(lambda: not showing(entry), timeout=5, what=f"the list of {combo_label} to close")
+    assert combo.name == combo_label, combo.name   # named by its caption, not its item
 
 
 def test_list_of_cables_to_preview(exe):
@@ -55,9 +57,18 @@ def test_list_of_cables_to_preview(exe):
         type_into(dlg, "Point B", "Y1")
         choose(dlg, "Print Ends", "Point B")
         click(find(dlg, pyatspi.ROLE_CHECK_BOX, "Print Both Sides"))
+        # A diameter in tenths, with its point; a letter typed after it is
+        # refused and the field keeps what it had.
+        type_into(dlg, "Cable Diameter", "6.5")
+        type_keys("x")
+        wait_for(lambda: text_of(labelled(dlg, "Cable Diameter")) == "6.5", timeout=5,
+                 what=f"the diameter to stay 6.5 (shows {text_of(labelled(dlg, 'Cable Diameter'))!r})")
         click(find(dlg, pyatspi.ROLE_PUSH_BUTTON, "Add"))
         wait_for(lambda: len(table_rows(cables)) == 2, timeout=5, what="two cables listed")
-        assert table_rows(cables)[1] == ["X1", "Y1", "Point B", "6", "1", "Y"], table_rows(cables)
+        # The strip follows the list: both ends of the first, end B of the second.
+        wait_for(lambda: (strip_says(dlg) or "").startswith("3 labels \u00b7 "), timeout=10,
+                 what=f"the strip to count three flags (says {strip_says(dlg)!r})")
+        assert table_rows(cables)[1] == ["X1", "Y1", "Point B", "6.5", "1", "Y"], table_rows(cables)
 
         # Picking the first row loads it into the fields; Update writes it back.
         click(cables.queryTable().getAccessibleAt(0, 0))

@@ -13,7 +13,7 @@ import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_util import (  # noqa: E402
-    App, click, find, focused, labelled, point_at, press, run_tests, showing, text_of, type_into, type_keys,
+    App, click, close_preview, find, focused, labelled, point_at, press, run_tests, showing, text_of, type_into, type_keys,
     wait_for)
 
 DIALOG = "SAS-D Labels"
@@ -46,11 +46,11 @@ def test_job_from_side_bar_to_preview_and_back(exe):
         app.wait(pyatspi.ROLE_LABEL, "Page 1 of 5", root=preview)
         click(find(preview, pyatspi.ROLE_PUSH_BUTTON, "Last page (End)"))
         app.wait(pyatspi.ROLE_LABEL, "Page 5 of 5", root=preview)
-        point_at(find(preview, pyatspi.ROLE_LABEL, "Page 5 of 5"))
-        press(0xff1b)  # Escape closes the preview, and the dialog with it
-        wait_for(lambda: find(app.root, pyatspi.ROLE_FRAME, "Preview") is None
-                 and find(app.root, pyatspi.ROLE_DIALOG, DIALOG) is None,
-                 what="the preview and the dialog to close")
+        # Escape closes the preview; nothing was printed, so the dialog is
+        # there again with its entries, and Cancel closes it.
+        close_preview(app, preview, "Page 5 of 5", DIALOG,
+                      check=lambda d: wait_for(lambda: text_of(labelled(d, "Node ID")) == "SKN-001", timeout=5,
+                                               what="the node ID still in the dialog"))
 
         # The next job starts from this one.
         dlg = open_dialog(app)

@@ -15,7 +15,7 @@ import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_util import (App, click, close_preview, do_action, find, labelled, open_from_side_bar,  # noqa: E402
-                        press, run_tests, showing, table_rows, wait_for)
+                        press, run_tests, showing, strip_says, table_rows, wait_for)
 
 DIALOG = "Simple Labels (Brother)"
 
@@ -70,7 +70,12 @@ def test_paste_trim_and_print(exe):
                 item = wait_for(lambda: next((i for i in size[0] if i.name == "12mm" and showing(i)), None),
                                 what="the item 12mm shown")
                 click(item)
-                wait_for(lambda: size.name == "12mm", timeout=5, what="12mm chosen")
+                # The strip under the list says what OK will print, in the
+                # list's name for the drop-down: its caption.
+                wait_for(lambda: (strip_says(dlg) or "").startswith("3 labels \u00b7 ")
+                         and strip_says(dlg).endswith(" m of 12 mm tape"), timeout=10,
+                         what=f"the strip to show 12 mm tape (says {strip_says(dlg)!r})")
+                assert size.name == "Label Size", size.name
 
                 click(find(dlg, pyatspi.ROLE_PUSH_BUTTON, "OK"))
                 preview = app.wait(pyatspi.ROLE_FRAME, "Preview")

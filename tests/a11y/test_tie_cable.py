@@ -12,7 +12,7 @@ import sys
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_util import (App, click, find, focused, labelled, point_at, press, run_tests,  # noqa: E402
+from atspi_util import (App, click, close_preview, find, find_all, focused, labelled, point_at, press, run_tests,  # noqa: E402
                         text_of, type_into, type_keys, wait_for)
 
 DIALOG = "Tie Cable"
@@ -51,15 +51,21 @@ def test_job_from_side_bar_to_preview_and_back(exe):
         tab_and_type(dlg, "Number of Ties", "25")
         tab_and_type(dlg, "First Tie", "5")
 
-        # Enter presses OK: three strips per side fit on one A4 page.
+        # The strip under the controls says what OK will make, as it is typed:
+        # three strips per side on one A4 page.
+        def strip_says():
+            return next((a.name for a in find_all(dlg, pyatspi.ROLE_LABEL) if "\u00b7" in (a.name or "")), None)
+        wait_for(lambda: strip_says() == "6 strips \u00b7 1 page", timeout=10,
+                 what=f"the strip to count the strips (says {strip_says()!r})")
+
+        # Enter presses OK.
         press(ENTER)
         preview = app.wait(pyatspi.ROLE_FRAME, "Preview")
         app.wait(pyatspi.ROLE_LABEL, "Page 1 of 1", root=preview)
-        point_at(find(preview, pyatspi.ROLE_LABEL, "Page 1 of 1"))
-        press(ESCAPE)
-        wait_for(lambda: find(app.root, pyatspi.ROLE_FRAME, "Preview") is None
-                 and find(app.root, pyatspi.ROLE_DIALOG, DIALOG) is None,
-                 what="the preview and the dialog to close")
+        # Closed with nothing printed: the dialog is there again as it was.
+        close_preview(app, preview, "Page 1 of 1", DIALOG,
+                      check=lambda d: wait_for(lambda: text_of(labelled(d, "Cable Name")) == "TC-01", timeout=5,
+                                               what="the cable name still in the dialog"))
 
         # The next job starts from this one, but from tie 1.
         dlg = open_dialog(app)

@@ -53,6 +53,15 @@ TEST(CableFlagsKind, PlusStartsTheNextCableFromTheValuesBefore) {
                             "x1/y1/x1/y1@119.0552", "y1/x1/y1/x1@119.0552"}));
 }
 
+// The dialog's millimetres in tenths, with a point or a comma: 3.15 x 6.5 +
+// 2 x 0.5 = 21.475 mm of wrap.
+TEST(CableFlagsKind, DiameterAndMarginTakeTenths) {
+    const TResult r = Batch({"cable-flags", "--json", "PointA=A", "PointB=B", "PrintEnds=Point A",
+                             "CableDiameter=6.5", "TextMargin=0,5"});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(Flags(r), (std::vector<std::string>{"A/B//@81.1654"}));
+}
+
 TEST(CableFlagsKind, PlusAtTheEndAddsNoFurtherCable) {
     const TResult r = Batch({"cable-flags", "--json", "PointA=A", "PointB=B", "PrintEnds=Point A", "+"});
     ASSERT_EQ(r.Code, 0) << r.Err;
@@ -82,7 +91,7 @@ TEST(CableFlagsKind, FirstRefusalEndsTheJobWithItsMessage) {
         {"StrayText", {"PointA=A", "PointB=B", "extra"}, 1, "not \"extra\""},
         {"Size", {"PointA=A", "PointB=B", "--size", "9mm"}, 1, "cable-flags has no tape width to choose"},
         {"LineBreakInAValue", {"PointA=A\nB", "PointB=B"}, 1, "holds a line break"},
-        {"DiameterNotANumber", {"PointA=A", "PointB=B", "CableDiameter=6mm"}, 1, "\"6mm\" is an invalid integer"},
+        {"DiameterNotANumber", {"PointA=A", "PointB=B", "CableDiameter=6mm"}, 1, "\"6mm\" is not a valid number of millimetres for CableDiameter"},
     };
     for (const TRefusalCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -308,7 +308,7 @@ TEST(CsvJob, CommandLineMistakes) {
         {{"cable-flags", "+"}, "with --csv each row is a job, and the command line gives no TEXT (\"+\")"},
         {{"cable-flags", "--csv", f.Path()}, "--csv given twice"},
         {{"cable-flags", "Colour=red"}, "Unknown field \"Colour\" for cable-flags"},
-        {{"cable-flags", "CableDiameter=x"}, "\"x\" is an invalid integer"},
+        {{"cable-flags", "CableDiameter=x"}, "\"x\" is not a valid number of millimetres for CableDiameter"},
         {{"simple", "--size", "9mm"}, "Line 1 of \"" + f.Path() + "\": unknown column \"PointA\" (column 1); simple takes Text"},
     };
     for (const auto& c : cases) {

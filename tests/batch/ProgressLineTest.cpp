@@ -42,8 +42,9 @@ TResult OnTerminal(const std::vector<std::string>& args, const fs::path& in) {
 // two lines and then stays open, so that the job cannot end by itself. A
 // second, plain "simple --json" is started just after it the same way: once
 // that one's terminal shows the line (it has run for a second, and so has
-// the job under test), or after a generous guard, both stdins are closed and
-// the jobs end. Returns what reached the first job's terminal.
+// the job under test) and the job under test shows its own (unless it was
+// told never to), or after a generous guard, both stdins are closed and the
+// jobs end. Returns what reached the first job's terminal.
 TResult WithStdinHeldOpen(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"timeout", "-s", "KILL", "240", "python3", "-c",
         "import os, pty, select, subprocess, sys, time\n"
@@ -68,7 +69,8 @@ TResult WithStdinHeldOpen(const std::vector<std::string>& args) {
         "ref, refout = start([sys.argv[1], 'simple', '--json'])\n"
         "seen, refseen = b'', b''\n"
         "guard = time.monotonic() + 180\n"
-        "while b' labels built' not in refseen and time.monotonic() < guard:\n"
+        "own = '--no-progress' not in sys.argv\n"
+        "while (b' labels built' not in refseen or (own and b' labels built' not in seen)) and time.monotonic() < guard:\n"
         "    for fd in select.select([out, refout], [], [], 1)[0]:\n"
         "        data = os.read(fd, 65536)\n"
         "        if fd == out: seen += data\n"

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -176,6 +177,48 @@ TEST(CableFlagsPages, BuildShowsThePreviewOnceEvenForAnEmptyList) {
     cableflags::Build({Cable("A", "B")}, report);
     EXPECT_EQ(ui.Previews, 2);
     EXPECT_EQ(shown, 2u);
+}
+
+
+// Millimetres in tenths as the dialog's fields and the batch kind take them.
+TEST(CableFlagsMm, ParseTakesTenthsWithPointOrCommaAndNothingElse) {
+    struct { const char* Text; std::optional<double> Mm; } const cases[] = {
+        {"6", 6.0},       {"6.5", 6.5},   {"6,5", 6.5},    {"-1", -1.0},    {"+2", 2.0},
+        {"7.", 7.0},      {".5", 0.5},    {"0", 0.0},      {"214748364.7", 214748364.7},
+        {"", std::nullopt},      {"6.55", std::nullopt},  {"6mm", std::nullopt}, {"6 5", std::nullopt},
+        {".", std::nullopt},     {"-", std::nullopt},     {"1e3", std::nullopt}, {"214748364.8", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(cableflags::ParseMm(c.Text), c.Mm);
+    }
+    EXPECT_EQ(cableflags::MmText(6), "6");
+    EXPECT_EQ(cableflags::MmText(6.5), "6.5");
+    EXPECT_EQ(cableflags::MmText(6.5, ','), "6,5");
+    EXPECT_EQ(cableflags::MmText(-0.5), "-0.5");
+}
+
+// 6.5 mm wraps 3.15 x 6.5 + 2 x margin; a whole number keeps the flag it
+// always made (the wrap of an integer diameter and margin).
+TEST(CableFlagsPages, DecimalDiameterAndMarginWrapByTheFormula) {
+    struct { double Diameter, Margin; } const cases[] = {{6.5, 1}, {6.5, 0.5}, {12.3, 2.5}, {6, 1}, {40, -62}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Diameter);
+        TCableLabel cable = Cable("A", "B", "Point A");
+        cable.CableDiameter = c.Diameter;
+        cable.TextMargin = c.Margin;
+        TfrxReport report;
+        cableflags::AddPages({cable}, report);
+        ASSERT_EQ(report.PageCount(), 1u);
+        EXPECT_EQ(report.Page(0).Memos()[2]->Width, (3.15 * c.Diameter + 2 * c.Margin) * fr01cm);
+    }
+    // The whole numbers through the old integer arithmetic.
+    TfrxReport report;
+    cableflags::AddPages({Cable("A", "B", "Point A", 6, 1)}, report);
+    const int d = 6, m = 1;
+    EXPECT_EQ(report.Page(0).Memos()[2]->Width,
+              (d * 3.15 + static_cast<double>(2 * static_cast<std::int64_t>(m))) * fr01cm);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/LabelDialog.h"
 #include "gui/GuiTest.h"
 
 namespace qm::test::dialogs {
@@ -105,6 +106,21 @@ private:
         Pump();
     }
 };
+
+// The dialog's height without its preview strip: the room its own controls
+// have, which the strip never takes from them.
+inline int ControlsHeight(TDialogForm& d) {
+    // The window takes the height the strip asks for once the display has
+    // answered; until then it may still stand at its first size.
+    RunUntil([&d] {
+        int w = 0, h = 0;
+        d.get_size_request(w, h);
+        return h < 0 || d.get_height() >= h;
+    }, 5);
+    int h = d.get_height();
+    if (TPreviewStrip* strip = d.Strip()) h -= strip->get_allocated_height() + d.get_content_area()->get_spacing();
+    return h;
+}
 
 // Spin edits over the full signed 32-bit range, whole numbers.
 inline void SpinsAreUnlimited(std::initializer_list<Gtk::SpinButton*> spins) {

@@ -14,6 +14,7 @@
 
 #include "ui/GtkSeam.h"
 #include "ui/uReport.h"
+#include "dialogs/PreviewStrip.h"
 
 namespace qm::test {
 
@@ -225,6 +226,9 @@ public:
         Gtk::Main::init_gtkmm_internals();
         InstallExceptionHandler();
         FReport = TReport::Create();
+        // The dialogs' layouts are pinned with the preview strip hidden; the
+        // strip's own tests show it.
+        TPreviewStrip::SetShown(false);
     }
     void TearDown() override { FReport.reset(); }
 

@@ -67,7 +67,8 @@ TEST(AboutDialog, ThirteenRowsFromTheVersionInformationAndTheCompiler) {
     EXPECT_EQ(d.PageControl1.get_tab_label_text(*d.PageControl1.get_nth_page(0)), "Version Info");
     EXPECT_EQ(d.PageControl1.get_tab_label_text(*d.PageControl1.get_nth_page(1)), "Revision History");
     EXPECT_EQ(d.btn_Ok.get_label(), "Ok");
-    EXPECT_FALSE(d.btn_Ok.get_can_focus());
+    EXPECT_TRUE(d.btn_Ok.get_can_focus());   // reachable with Tab
+    EXPECT_FALSE(d.btn_Ok.get_focus_on_click());
     EXPECT_FALSE(d.vle.get_headers_visible());
     EXPECT_EQ(d.vle.get_column(0)->get_fixed_width(), 150);
 

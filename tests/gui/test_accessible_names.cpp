@@ -173,7 +173,7 @@ TEST(AccessibleNames, EveryEditIsNamedByTheCaptionBesideIt) {
         {"edt_Dist", "Distance", ""},           // the group box around it
         {"edt_Cable", "Cable Info", ""},        // the group box's check-box heading
         {"cb_Route-entry", "Route", ""},        // an editable combo box's entry, where the caret is
-        {"cb_Size", "12mm", "Size"},            // a drop-down list keeps GTK's name: its current item
+        {"cb_Size", "Size", "Size"},            // a drop-down list by its caption, not its current item
         {"edt_Find", "Search term", ""},        // its placeholder
         {"edt_Named", "Kept", ""},              // a name of its own stays
     };
@@ -205,13 +205,17 @@ TEST(AccessibleNames, TheLabelDialogsNameEveryEdit) {
     const TCase cases[] = {
         {"3M drawer", [] { return std::unique_ptr<TDialogForm>(TFiber_3MDrawer::Create()); },
          {{"edt_StacA", "StacA"}, {"edt_StacB", "StacB"}, {"spin_CableID", "Cable ID"},
-          {"cb_Fibers-entry", "Fibers"}, {"edt_RemStac", "Remote Stac"}, {"spin_RemStartFib", "Start Fiber"},
-          {"spin_RemFibers", "Fibers"}, {"jce_Distance", "Distance"}, {"spin_DrawerNo", "Drawer No"}}},
+          {"cb_Fibers-entry", "Fibers, Cable Info"}, {"edt_RemStac", "Remote Stac"}, {"spin_RemStartFib", "Start Fiber"},
+          {"spin_RemFibers", "Fibers, End Point Info"}, {"jce_Distance", "Distance"}, {"spin_DrawerNo", "Drawer No"},
+          {"cb_Route", "Route"}, {"GroupBox2", "End Point Info"}}},
         {"tails", [] { return std::unique_ptr<TDialogForm>(TFiber_Tails::Create()); },
-         {{"edt_Traffic", "Traffic Name"}, {"edt_SysSys", "System Side"}, {"edt_3MRem", "Remote Side"},
-          {"edt_EquipType", "Equip Type"}}},
+         {{"edt_Traffic", "Traffic Name"}, {"edt_SysSys", "System Side"}, {"edt_SysRem", "Remote Side, System Tails"},
+          {"edt_3MRem", "Remote Side, 3M Labels"}, {"edt_EquipType", "Equip Type"}, {"cb_FirstPort", "First Port"},
+          {"grp_Traffic", "Traffic Info"}}},
         {"IFC cable", [] { return std::unique_ptr<TDialogForm>(TFiber_IFC::Create()); },
-         {{"edt_RackA", "Rack"}, {"spin_ShelfA", "Shelf"}, {"spin_TFNo", "TF No"}}},
+         {{"edt_RackA", "Rack, End A"}, {"edt_RackB", "Rack, End B"}, {"spin_ShelfA", "Shelf, End A"},
+          {"spin_ShelfB", "Shelf, End B"}, {"cb_FaceA", "Face Plate, End A"}, {"cb_FaceB", "Face Plate, End B"},
+          {"spin_TFNo", "TF No"}, {"cb_Route", "Route"}, {"hdr_EndA", "End A"}, {"hdr_EndB", "End B"}}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Dialog);

@@ -88,7 +88,7 @@ TEST(GeneralDialog, LayoutHoldsTheControlsWithTheirTextsItemsAndTabOrder) {
     EXPECT_EQ(d.get_title(), "E1's General");
     EXPECT_FALSE(d.get_resizable());
     EXPECT_EQ(d.get_width(), 379);
-    EXPECT_EQ(d.get_height(), 485);
+    EXPECT_EQ(test::dialogs::ControlsHeight(d), 485);
     EXPECT_TRUE(HasFocus(d, d.edt_SysName));
     ExpectLabels(d, {{"lbl_SysName", "System Name", "edt_SysName"},
                      {"lbl_SysPos", "System Position", "edt_SysPos"},
@@ -212,7 +212,7 @@ TEST(TieCableDialog, LayoutHoldsThreeColumnsWithTheirTextsItemsAndTabOrder) {
     EXPECT_EQ(d.get_title(), "Tie Cable");
     EXPECT_FALSE(d.get_resizable());
     EXPECT_EQ(d.get_width(), 728);
-    EXPECT_EQ(d.get_height(), 255);
+    EXPECT_EQ(test::dialogs::ControlsHeight(d), 255);
     EXPECT_TRUE(HasFocus(d, d.edt_RackA));
     ExpectLabels(d, {{"lbl_RackA", "Rack A", "edt_RackA"},
                      {"lbl_PosA", "Position Side A", "spin_PosA"},
@@ -323,7 +323,7 @@ TEST(MartisSubsDialog, LayoutShowsTheAmpersandAsItStands) {
     EXPECT_EQ(d.get_title(), "Martis Subs Ties");
     EXPECT_FALSE(d.get_resizable());
     EXPECT_EQ(d.get_width(), 316);
-    EXPECT_EQ(d.get_height(), 294);
+    EXPECT_EQ(test::dialogs::ControlsHeight(d), 294);
     EXPECT_TRUE(HasFocus(d, d.edt_Node));
     ExpectLabels(d, {{"lbl_Node", "Node", "edt_Node"},
                      {"lbl_MdfPos", "MDF Position", "edt_MdfPos"},

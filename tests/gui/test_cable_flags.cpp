@@ -37,8 +37,8 @@ Rows Shown(TCable_Flags& d) {
 std::string Fields(TCable_Flags& d) {
     TCableLabel c;
     d.SaveLabel(c);
-    return c.PointA + "|" + c.PointB + "|" + c.PrintEnds + "|" + std::to_string(c.CableDiameter) + "|" +
-           std::to_string(c.TextMargin) + "|" + (c.PrintBothSides ? "Y" : "N");
+    return c.PointA + "|" + c.PointB + "|" + c.PrintEnds + "|" + cableflags::MmText(c.CableDiameter) + "|" +
+           cableflags::MmText(c.TextMargin) + "|" + (c.PrintBothSides ? "Y" : "N");
 }
 
 void Enter(TCable_Flags& d, const std::string& a, const std::string& b, const std::string& ends, int diameter,
@@ -67,7 +67,7 @@ TEST(CableFlagsDialog, LayoutOpeningValuesAndKeys) {
     EXPECT_EQ(d.get_title(), "Cable Flags (Brother)");
     EXPECT_FALSE(d.get_resizable());
     EXPECT_EQ(d.get_width(), 978);
-    EXPECT_EQ(d.get_height(), 320);
+    EXPECT_EQ(test::dialogs::ControlsHeight(d), 320);
     EXPECT_TRUE(HasFocus(d, d.edt_PointA));
 
     struct { const char* Label; const char* Caption; Gtk::Widget* Control; } const labels[] = {
@@ -88,7 +88,17 @@ TEST(CableFlagsDialog, LayoutOpeningValuesAndKeys) {
     for (Gtk::Entry* e : {&d.edt_PointA, &d.edt_PointB}) EXPECT_EQ(e->get_placeholder_text(), "2a4s1c201p3");
     EXPECT_EQ(test::dialogs::Items(d.cb_PrintEnds), (Rows{"Both", "Point A", "Point B"}));
     EXPECT_FALSE(d.cb_PrintEnds.get_has_entry());
-    test::dialogs::SpinsAreUnlimited({&d.spin_CableDiameter, &d.spin_TextMargin});
+    // Millimetres in tenths, over the range of a 32-bit count of tenths.
+    for (Gtk::SpinButton* s : {&d.spin_CableDiameter, &d.spin_TextMargin}) {
+        double lo = 0, hi = 0;
+        s->get_range(lo, hi);
+        EXPECT_EQ(lo, INT32_MIN / 10.0);
+        EXPECT_EQ(hi, INT32_MAX / 10.0);
+        EXPECT_EQ(s->get_digits(), 1u);
+    }
+    EXPECT_EQ(d.spin_CableDiameter.get_text(), "6");
+    EXPECT_EQ(static_cast<Gtk::Label&>(d.Control("lbl_CableDiameterUnit")).get_text(), "mm");
+    EXPECT_EQ(static_cast<Gtk::Label&>(d.Control("lbl_TextMarginUnit")).get_text(), "mm");
     EXPECT_EQ(Fields(d), "||Both|6|1|N");
     EXPECT_EQ(Shown(d), Rows{});
 
@@ -268,6 +278,34 @@ TEST(CableFlagsDialog, OkPrintsTheListedCablesOnlyAndEveryOpeningStartsAfresh) {
     test::AnswerDialog([](Gtk::Dialog& dlg) { dynamic_cast<TCable_Flags&>(dlg).Get<Gtk::Button>("btn_Cancel").clicked(); });
     EXPECT_EQ(TCable_Flags::Execute(), mrCancel);
     EXPECT_EQ(ui.Previews, 2);
+}
+
+// Typed into the spin edits: tenths with a point or a comma in the cable's
+// millimetres, whole numbers elsewhere; a character an edit cannot take is
+// refused (the bell) and the edit keeps its text.
+TEST(CableFlagsDialog, SpinEditsTakeWhatTheyCanAndRefuseTheRest) {
+    test::TScriptedSeam ui;
+    test::dialogs::TShown<TCable_Flags> o;
+    TCable_Flags& d = *o.Dlg;
+    struct { const char* Typed; const char* Shown; double Mm; } const cases[] = {
+        {"6.5", "6.5", 6.5}, {"6,5", "6,5", 6.5}, {"12", "12", 12}, {"6x5", "65", 65}, {"-1.5", "-1.5", -1.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        d.spin_CableDiameter.grab_focus();
+        d.spin_CableDiameter.select_region(0, -1);
+        Pump();
+        test::TypeKeys(d, c.Typed);
+        EXPECT_EQ(d.spin_CableDiameter.get_text(), c.Shown);
+        EXPECT_EQ(SpinMm(d.spin_CableDiameter), c.Mm);
+    }
+    // Shown again as the list shows it.
+    EXPECT_EQ(d.spin_CableDiameter.get_text(), "-1.5");
+    d.spin_CableDiameter.set_value(6.5);
+    EXPECT_EQ(d.spin_CableDiameter.get_text(), "6.5");
+    // A text that is no number: the value stays.
+    d.spin_CableDiameter.set_text("6..5");
+    EXPECT_EQ(SpinMm(d.spin_CableDiameter), 6.5);
 }
 
 } // namespace

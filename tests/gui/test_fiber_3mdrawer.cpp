@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogs/uFiber_3MDrawer.h"
+#include "gui/DialogTest.h"
 #include "gui/GuiTest.h"
 #include "report/ReportModel.h"
 #include "support/ScriptedSeam.h"
@@ -58,7 +59,7 @@ TEST(Fiber3MDrawerDialog, LayoutHoldsTheControlsWithTheirDesignValuesAndTabOrder
     EXPECT_EQ(d.get_title(), "3M Drawer Labels");
     EXPECT_FALSE(d.get_resizable());
     EXPECT_EQ(d.get_width(), 322);
-    EXPECT_EQ(d.get_height(), 637);
+    EXPECT_EQ(test::dialogs::ControlsHeight(d), 637);
     EXPECT_EQ(d.edt_StacA.get_placeholder_text(), "CBG");
     EXPECT_EQ(d.edt_StacB.get_placeholder_text(), "KBTX");
     EXPECT_EQ(d.edt_RemStac.get_placeholder_text(), "PTB");
@@ -289,6 +290,25 @@ TEST(Fiber3MDrawerDialog, FibreCountThatIsNotANumberKeepsTheDialogOpenAndTheCabl
     EXPECT_EQ(kept.CableID, 5);
     EXPECT_EQ(kept.Fibers, 24);
     EXPECT_EQ(kept.RemStac, "");
+}
+
+// A whole-number spin edit refuses a point or a letter as it is typed,
+// rather than taking "6.5" as 65 unseen: the edit keeps what it had.
+TEST(Fiber3MDrawerDialog, SpinEditsRefuseWhatIsNoWholeNumber) {
+    test::TScriptedSeam ui;
+    TOpenDialog o;
+    TFiber_3MDrawer& d = *o.Dlg;
+    d.spin_DrawerNo.grab_focus();
+    d.spin_DrawerNo.select_region(0, -1);
+    Pump();
+    TypeKeys(d, "6");
+    TypeKeys(d, ".");
+    EXPECT_EQ(d.spin_DrawerNo.get_text(), "6");
+    TypeKeys(d, "x");
+    EXPECT_EQ(d.spin_DrawerNo.get_text(), "6");
+    TypeKeys(d, "5");
+    EXPECT_EQ(d.spin_DrawerNo.get_text(), "65");
+    EXPECT_EQ(SpinValue(d.spin_DrawerNo), 65);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ TEST(FiberTailsDialog, LayoutHoldsTheControlsWithTheirTextsItemsAndTabOrder) {
     EXPECT_EQ(d.get_title(), "Patch Tail Labels");
     EXPECT_FALSE(d.get_resizable());
     EXPECT_EQ(d.get_width(), 482);
-    EXPECT_EQ(d.get_height(), 573);
+    EXPECT_EQ(test::dialogs::ControlsHeight(d), 573);
     EXPECT_TRUE(HasFocus(d, d.edt_Traffic));
 
     struct { Gtk::Entry* Edit; const char* Label; const char* Hint; } const edits[] = {
@@ -203,7 +203,7 @@ TEST(FiberIfcDialog, LayoutHoldsTheControlsWithTheirDesignValuesAndTabOrder) {
     EXPECT_EQ(d.get_title(), "IFC Shelf/Drawer Labels");
     EXPECT_FALSE(d.get_resizable());
     EXPECT_EQ(d.get_width(), 779);
-    EXPECT_EQ(d.get_height(), 263);
+    EXPECT_EQ(test::dialogs::ControlsHeight(d), 263);
     EXPECT_TRUE(HasFocus(d, d.edt_RackA));
 
     struct { const char* Label; const char* Caption; Gtk::Widget* Control; } const labels[] = {

@@ -118,7 +118,7 @@ TEST(SimpleLabelsDialog, LayoutOpeningValuesAndTabOrder) {
     EXPECT_EQ(d.get_title(), "Simple Labels (Brother)");
     EXPECT_FALSE(d.get_resizable());
     EXPECT_EQ(d.get_width(), 636);
-    EXPECT_EQ(d.get_height(), 320);
+    EXPECT_EQ(test::dialogs::ControlsHeight(d), 320);
     EXPECT_TRUE(test::dialogs::HasFocus(d, d.cb_PrintEnds));
     EXPECT_EQ(d.Get<Gtk::Label>("lbl_LabelSize").get_text(), "Label Size");
     EXPECT_EQ(d.Get<Gtk::Label>("lbl_LabelSize").get_mnemonic_widget(), &d.cb_PrintEnds);
@@ -146,8 +146,8 @@ TEST(SimpleLabelsDialog, LayoutOpeningValuesAndTabOrder) {
     EXPECT_EQ(test::dialogs::Items(d.cb_Code), (Texts{"None", "Code 128", "QR", "Data Matrix"}));
     EXPECT_EQ(d.cb_Code.get_active_row_number(), 0);
 
-    const std::vector<const char*> order{"cb_PrintEnds", "spin_TextMargin", "cb_Code", "btn_Ok", "btn_Cancel",
-                                         "lb_Labels"};
+    const std::vector<const char*> order{"cb_PrintEnds", "spin_TextMargin", "cb_Code",      "btn_Ok",
+                                         "btn_Cancel",   "edt_Label",       "btn_AddLabel", "lb_Labels"};
     EXPECT_EQ(test::dialogs::TabWalk(d, order), std::vector<std::string>(order.begin(), order.end()));
 }
 
@@ -201,6 +201,43 @@ TEST(SimpleLabelsDialog, PasteSplitsTheClipboardTextAndDeleteRemovesTheSelection
     OpenMenu(d, "Menu key");
     Choose(d, "mnu_Delete");
     EXPECT_EQ(d.Texts(), (Texts{"2", "4"}));
+}
+
+TEST(SimpleLabelsDialog, TypedLabelsAreAddedAndTheListTakesCtrlVAndDelete) {
+    test::TScriptedSeam ui;
+    test::dialogs::TShown<TSimple_Labels> o;
+    TSimple_Labels& d = *o.Dlg;
+    // Enter adds what is typed and clears the edit; it does not press OK.
+    d.edt_Label.grab_focus();
+    test::TypeKeys(d, "RACK A1");
+    test::SendKey(d, GDK_KEY_Return);
+    EXPECT_TRUE(d.get_visible());
+    EXPECT_EQ(d.edt_Label.get_text(), "");
+    EXPECT_TRUE(test::dialogs::HasFocus(d, d.edt_Label));
+    test::TypeKeys(d, "rack b2");
+    d.btn_AddLabel.clicked();
+    // An empty edit adds nothing.
+    d.btn_AddLabel.clicked();
+    test::SendKey(d, GDK_KEY_Return);
+    EXPECT_EQ(d.Texts(), (Texts{"RACK A1", "rack b2"}));
+    EXPECT_EQ(ui.Previews, 0);
+
+    // Ctrl+V in the list pastes as the menu's Paste.
+    {
+        TClipboardOwner owner("text", "X\r\nY\n");
+        d.lb_Labels.grab_focus();
+        Pump();
+        test::SendKey(d, GDK_KEY_v, GDK_CONTROL_MASK);
+        EXPECT_TRUE(RunUntil([&] { return d.Texts().size() == 4; }, 5));
+    }
+    EXPECT_EQ(d.Texts(), (Texts{"RACK A1", "rack b2", "X", "Y"}));
+    // Delete removes the selected rows.
+    d.lb_Labels.get_selection()->unselect_all();
+    d.lb_Labels.get_selection()->select(Gtk::TreeModel::Path("1"));
+    d.lb_Labels.get_selection()->select(Gtk::TreeModel::Path("2"));
+    d.lb_Labels.grab_focus();
+    test::SendKey(d, GDK_KEY_Delete);
+    EXPECT_EQ(d.Texts(), (Texts{"RACK A1", "Y"}));
 }
 
 TEST(SimpleLabelsDialog, OwnerThatNeverAnswersStopsNeitherTheMenuNorTheDialog) {

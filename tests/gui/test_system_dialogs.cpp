@@ -63,7 +63,7 @@ void ExpectLayout(TDialog& d, const char* title, int width, int height, const st
     EXPECT_EQ(d.get_title(), title);
     EXPECT_FALSE(d.get_resizable());
     EXPECT_EQ(d.get_width(), width);
-    EXPECT_EQ(d.get_height(), height);
+    EXPECT_EQ(ControlsHeight(d), height);
     EXPECT_TRUE(HasFocus(d, d.Control(rows.front().Control))) << "the first control has the focus";
 
     std::set<guint> mnemonics;

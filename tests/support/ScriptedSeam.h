@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "report/ReportModel.h"
 #include "report/Seam.h"
 
 namespace qm::test {
@@ -30,6 +31,9 @@ public:
     std::deque<bool> Answers;              // answers for Confirm, front first
     int Previews = 0;
     std::function<void(TfrxReport&)> OnPreview;
+    // The user prints from every preview unless this is set: then each
+    // preview is closed with nothing printed, exported or saved.
+    bool CloseUnprinted = false;
 
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
     bool Confirm(const std::string& caption, const std::string& text) override {
@@ -43,6 +47,7 @@ public:
     void ShowPreview(TfrxReport& report) override {
         ++Previews;
         if (OnPreview) OnPreview(report);
+        if (!CloseUnprinted) report.NoteDelivered();
     }
 
     std::string LastMessage() const { return Messages.empty() ? std::string() : Messages.back(); }

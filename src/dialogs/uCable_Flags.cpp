@@ -67,7 +67,13 @@ void TCable_Flags::CreateColumns() {
         column->set_cell_data_func(*cell, [this, cell, i](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& row) {
             cell->property_text() = vstLabelsGetText(row, i);
         });
+        // A header wider than its column wraps at its blank (the row has
+        // room for two lines); the tooltip names it whole in any case.
         auto* header = Gtk::manage(new Gtk::Label(def.Header));
+        header->set_line_wrap(true);
+        header->set_line_wrap_mode(Pango::WRAP_WORD);
+        header->set_justify(def.Centred ? Gtk::JUSTIFY_CENTER : Gtk::JUSTIFY_LEFT);
+        header->set_tooltip_text(def.Header);
         header->show();
         column->set_widget(*header);
         column->set_title(def.Header);

@@ -194,6 +194,10 @@ public:
     // streamed report hands them on at once. (Jobs gathered into one report.)
     void AppendPages(TfrxReport& other);
 
+    // The report file the pages were read from or saved to last; Clear
+    // empties it (a new job's pages are in no file yet).
+    std::string FileName;
+
     std::size_t PageCount() const { return FPages.size(); }
     TfrxReportPage& Page(std::size_t i) { return *FPages.at(i); }
     const TfrxReportPage& Page(std::size_t i) const { return *FPages.at(i); }

@@ -155,7 +155,7 @@ def close_preview(app, preview, label, dialog):
     does; the label dialog it came from closes with it."""
     point_at(find(preview, pyatspi.ROLE_LABEL, label))
     press(0xff1b)  # Escape
-    wait_for(lambda: find(app.root, pyatspi.ROLE_FRAME, "Preview") is None
+    wait_for(lambda: find(app.root, pyatspi.ROLE_FRAME, dialog + " — Preview") is None
              and find(app.root, pyatspi.ROLE_DIALOG, dialog) is None,
              what="the preview and the dialog to close")
 

@@ -53,11 +53,11 @@ def test_job_from_side_bar_to_preview_and_back(exe):
 
         # Enter presses OK: three strips per side fit on one A4 page.
         press(ENTER)
-        preview = app.wait(pyatspi.ROLE_FRAME, "Preview")
+        preview = app.wait(pyatspi.ROLE_FRAME, DIALOG + " — Preview")
         app.wait(pyatspi.ROLE_LABEL, "Page 1 of 1", root=preview)
         point_at(find(preview, pyatspi.ROLE_LABEL, "Page 1 of 1"))
         press(ESCAPE)
-        wait_for(lambda: find(app.root, pyatspi.ROLE_FRAME, "Preview") is None
+        wait_for(lambda: find(app.root, pyatspi.ROLE_FRAME, DIALOG + " — Preview") is None
                  and find(app.root, pyatspi.ROLE_DIALOG, DIALOG) is None,
                  what="the preview and the dialog to close")
 

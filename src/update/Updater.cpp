@@ -184,10 +184,10 @@ std::uint8_t TUpdater::FetchVersionInfo() {
     std::string body;  // what is read below: the bytes received, not the file again
     result = kCheckFetchFailed;
     try {
-        HttpGet(FSettings.Server + kManifestPath, options, [&](const char* data, std::size_t size) {
-            WriteAll(fd.Fd, data, size, path);
-            body.append(data, size);
-        });
+        FHost.FetchManifest({FSettings.Server + kManifestPath, options, [&](const char* data, std::size_t size) {
+                                 WriteAll(fd.Fd, data, size, path);
+                                 body.append(data, size);
+                             }});
         result = kCheckNewer;
     } catch (const std::exception& e) {
         FHost.ShowMessage(e.what());

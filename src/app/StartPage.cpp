@@ -1,6 +1,7 @@
 #include "app/StartPage.h"
 
 #include <glibmm/markup.h>
+#include <algorithm>
 #include <sigc++/adaptors/track_obj.h>
 
 #include "report/Seam.h"
@@ -78,13 +79,24 @@ void TStartPage::AddHeading(const std::string& text) {
     FBox.pack_start(*label, false, false);
 }
 
+bool TStartPage::SameReports(const std::vector<TRecentReport>& a, const std::vector<TRecentReport>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TRecentReport& x, const TRecentReport& y) {
+        return x.Path == y.Path && x.Exists == y.Exists;
+    });
+}
+
 std::string TStartPage::RecentCaption(const TRecentReport& report) {
     return report.Exists ? report.Name : report.Name + " (file not found)";
 }
 
 void TStartPage::Refresh() {
+    // Rows are made anew only when something changed, so that a row is not
+    // taken away under the pointer that is clicking it.
+    std::vector<TRecentReport> reports = RecentReports();
+    if (FBuilt && SameReports(reports, FShown)) return;
+    FBuilt = true;
     for (Gtk::Widget* child : FRecent.get_children()) delete child;
-    FShown = RecentReports();
+    FShown = std::move(reports);
     if (FShown.empty()) {
         auto* label = Gtk::make_managed<Gtk::Label>(kNoRecentText);
         label->set_xalign(0);

@@ -38,6 +38,8 @@ public:
     // The caption of a recent report's row, "rack.qmreport", or
     // "rack.qmreport (file not found)" for a file that is gone.
     static std::string RecentCaption(const TRecentReport& report);
+    // The same files in the same order and state.
+    static bool SameReports(const std::vector<TRecentReport>& a, const std::vector<TRecentReport>& b);
     static constexpr const char* kNoRecentText =
         "No reports yet. Save a run of labels from the preview (Ctrl+S), or open a saved one with "
         "File › Open report… (Ctrl+O).";
@@ -45,6 +47,7 @@ public:
 private:
     std::function<void(const std::string&)> FRunAction, FOpenReport;
     std::vector<TRecentReport> FShown;
+    bool FBuilt = false;
     Gtk::Box FBox{Gtk::ORIENTATION_VERTICAL, 2};
     Gtk::Box FRecent{Gtk::ORIENTATION_VERTICAL, 0};
     sigc::connection FChanged;

@@ -128,10 +128,23 @@ TMain::TMain(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder)
     Gtk::Box* client = nullptr;
     builder->get_widget("pnl_Empty", client);
     if (client) {
+        // After a job or a preview the list is read anew: a file may have
+        // gone meanwhile, and it says so at once.
         FStartPage = Gtk::make_managed<TStartPage>(
-            [this](const std::string& action) { Action(action).Execute(); },
-            [](const std::string& path) { OpenReportFile(path); });
+            [this](const std::string& action) {
+                Action(action).Execute();
+                FStartPage->Refresh();
+            },
+            [this](const std::string& path) {
+                OpenReportFile(path);
+                FStartPage->Refresh();
+            });
         client->pack_start(*FStartPage, true, true);
+        signal_focus_in_event().connect([this](GdkEventFocus*) {
+            FStartPage->Refresh();
+            FillRecentMenu();
+            return false;
+        });
     }
     FillRecentMenu();
     FRecentChanged = Gtk::RecentManager::get_default()->signal_changed().connect([this] { FillRecentMenu(); });
@@ -259,6 +272,8 @@ void TMain::mnu_OpenReportClick() {
     const std::string path = AskReportFile(*this);
     if (!path.empty())
         OpenReportFile(path);
+    if (FStartPage)
+        FStartPage->Refresh();
 }
 
 void TMain::mnu_ManualClick() { ShowManual(this); }
@@ -269,9 +284,14 @@ void TMain::FillRecentMenu() {
     Gtk::Menu* menu = recent ? recent->get_submenu() : nullptr;
     if (!menu)
         return;
+    // Made anew only when the list changed: never under an item being chosen.
+    std::vector<TRecentReport> reports = RecentReports();
+    if (FRecentMenuBuilt && TStartPage::SameReports(reports, FRecentMenu))
+        return;
+    FRecentMenuBuilt = true;
+    FRecentMenu = reports;
     for (Gtk::Widget* child : menu->get_children())
         delete child;
-    const std::vector<TRecentReport> reports = RecentReports();
     for (const TRecentReport& r : reports) {
         auto* item = Gtk::make_managed<Gtk::MenuItem>(TStartPage::RecentCaption(r));
         item->set_tooltip_text(r.Path);

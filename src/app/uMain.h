@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "labels/Labels.Types.h"
+#include "preview/RecentReports.h"
 
 namespace qm {
 
@@ -92,6 +93,8 @@ private:
     TOutlookBar* FOutlookBar = nullptr;
     TStartPage* FStartPage = nullptr;
     sigc::connection FRecentChanged;
+    std::vector<TRecentReport> FRecentMenu;   // what File › Recent reports lists
+    bool FRecentMenuBuilt = false;
 
     void CreateActions();
     void LinkActions();

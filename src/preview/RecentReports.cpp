@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <map>
+
+#include "report/ReportFile.h"
 #include <utility>
 
 namespace qm {
@@ -23,6 +25,17 @@ std::string UriOf(const std::string& path) {
 std::map<std::string, unsigned long>& AddedThisRun() {
     static std::map<std::string, unsigned long> added;
     return added;
+}
+
+// Ours by its type; or, where the desktop does not know the type yet (a
+// copy run from its build folder) and a file chooser filed it under its
+// guess, by our name for it among its programs and its extension.
+bool IsReport(const Glib::RefPtr<Gtk::RecentInfo>& info) {
+    if (info->get_mime_type() == kReportMimeType) return true;
+    const std::string uri = info->get_uri();
+    const std::string ext = kReportFileExtension;
+    return info->has_application("quillmark") && uri.size() > ext.size() &&
+           uri.compare(uri.size() - ext.size(), ext.size(), ext) == 0;
 }
 
 } // namespace
@@ -53,7 +66,7 @@ void ForgetRecentReport(const std::string& path) {
 std::vector<TRecentReport> RecentReports(std::size_t max) {
     std::vector<Glib::RefPtr<Gtk::RecentInfo>> items;
     for (const Glib::RefPtr<Gtk::RecentInfo>& info : Gtk::RecentManager::get_default()->get_items())
-        if (info && info->is_local() && info->get_mime_type() == kReportMimeType) items.push_back(info);
+        if (info && info->is_local() && IsReport(info)) items.push_back(info);
     // Newest first: the last time it was opened or saved here.
     const auto rank = [](const Glib::RefPtr<Gtk::RecentInfo>& info) {
         const auto it = AddedThisRun().find(info->get_uri());

@@ -150,6 +150,8 @@ public:
     Gtk::Entry& PageEntry() { return FPageEntry; }
     Gtk::Box& Toolbar() { return FToolbar; }
     Gtk::TreeView& OutlineView() { return FOutline; }
+    Gtk::Label& ZoomText() { return FZoomText; }
+    Gtk::MenuButton& ZoomButton() { return FZoomMenu; }
 
 protected:
     bool on_key_press_event(GdkEventKey* event) override;

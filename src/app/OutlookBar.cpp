@@ -73,7 +73,7 @@ void InstallStyle() {
         // (hover, backdrop): dark ones on a light slate (7.9:1, open 6.9:1),
         // white ones on a dark slate (7.0:1, open 8.6:1).
         "button.outlook-header { background-image: none; background-color: #9aabc2;"
-        "  border-radius: 0; padding-left: 2px; padding-right: 2px; }"
+        "  border-radius: 0; padding-left: 2px; padding-right: 2px; transition: none; }"
         "button.outlook-header.open { background-color: #8fa0b8; }"
         "button.outlook-header.white-caption { background-color: #4a5a72; }"
         "button.outlook-header.white-caption.open { background-color: #3f4d63; }"

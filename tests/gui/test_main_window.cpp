@@ -162,9 +162,10 @@ TEST_F(MainWindow, MenuItemsAndExit) {
         const char* Action;
     };
     const TItem items[] = {
-        {"mnu_File", "_File", ""},          {"mnu_Exit", "E_xit", "main.act_Exit"},
-        {"mnu_Help", "_Help", ""},          {"mnu_Updates", "Check for updates", ""},
-        {"mnu_About", "About", "main.act_About"},
+        {"mnu_File", "_File", ""},          {"mnu_OpenReport", "_Open report…", ""},
+        {"mnu_RecentReports", "_Recent reports", ""},   {"mnu_Exit", "E_xit", "main.act_Exit"},
+        {"mnu_Help", "_Help", ""},          {"mnu_Manual", "_Manual", ""},
+        {"mnu_Updates", "Check for updates", ""},       {"mnu_About", "About", "main.act_About"},
     };
     for (const TItem& i : items) {
         SCOPED_TRACE(i.Id);
@@ -191,16 +192,31 @@ TEST_F(MainWindow, MenuItemsAndExit) {
     };
     EXPECT_GT(shown("mnu_Exit"), 20u);
     EXPECT_EQ(shown("mnu_About"), 0u);
-    GList* closures = gtk_widget_list_accel_closures(GTK_WIDGET(exitItem->gobj()));
-    ASSERT_NE(closures, nullptr);
-    GtkAccelKey* key = gtk_accel_group_find(
-        gtk_accel_group_from_accel_closure(static_cast<GClosure*>(closures->data)),
-        [](GtkAccelKey*, GClosure* c, gpointer data) -> gboolean { return c == data; }, closures->data);
-    g_list_free(closures);
-    ASSERT_NE(key, nullptr);
-    EXPECT_EQ(key->accel_key, static_cast<guint>(GDK_KEY_q));
-    EXPECT_EQ(key->accel_mods, GDK_CONTROL_MASK);
-    EXPECT_TRUE(key->accel_flags & GTK_ACCEL_VISIBLE);
+    // Exit Ctrl+Q, Open report… Ctrl+O, Manual F1, shown in the menu.
+    const struct {
+        const char* Id;
+        guint Key;
+        GdkModifierType Mods;
+    } keys[] = {{"mnu_Exit", GDK_KEY_q, GDK_CONTROL_MASK},
+                {"mnu_OpenReport", GDK_KEY_o, GDK_CONTROL_MASK},
+                {"mnu_Manual", GDK_KEY_F1, GdkModifierType(0)}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.Id);
+        Gtk::MenuItem* item = nullptr;
+        form->Builder()->get_widget(k.Id, item);
+        ASSERT_NE(item, nullptr);
+        EXPECT_GT(shown(k.Id), 10u);
+        GList* closures = gtk_widget_list_accel_closures(GTK_WIDGET(item->gobj()));
+        ASSERT_NE(closures, nullptr);
+        GtkAccelKey* key = gtk_accel_group_find(
+            gtk_accel_group_from_accel_closure(static_cast<GClosure*>(closures->data)),
+            [](GtkAccelKey*, GClosure* c, gpointer data) -> gboolean { return c == data; }, closures->data);
+        g_list_free(closures);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->accel_key, k.Key);
+        EXPECT_EQ(key->accel_mods, k.Mods);
+        EXPECT_TRUE(key->accel_flags & GTK_ACCEL_VISIBLE);
+    }
     exitItem->activate();
     test::Pump();
     EXPECT_EQ(runs["act_Exit"], 1);

@@ -20,10 +20,10 @@ from atspi_util import App, click, find, find_all, point_at, press, run_tests, s
 ENTER, ESCAPE, F1, DOWN, RIGHT = 0xff0d, 0xff1b, 0xffbe, 0xff54, 0xff53
 
 
-def frame(app, title, timeout=30):
+def frame(app, title, after, timeout=30):
     return wait_for(lambda: next((w for w in app.root if w is not None and w.getRole() == pyatspi.ROLE_FRAME
                                   and w.name == title and showing(w)), None), timeout=timeout,
-                    what=f"the window {title!r}")
+                    what=f"the window {title!r} after {after}")
 
 
 def main_window(app):
@@ -100,7 +100,7 @@ def test_start_page_kinds_and_recent_reports(exe):
                                           if c.name == "a.qmreport" and showing(c)), None), what="a.qmreport listed")
             click(cell)
             click(find(chooser, pyatspi.ROLE_PUSH_BUTTON, "Open"))
-            preview = frame(app, "a.qmreport — Preview")
+            preview = frame(app, "a.qmreport — Preview", "File › Open report…")
             app.wait(pyatspi.ROLE_LABEL, "Page 1 of 3", root=preview)
 
             # Saved under another name from the preview: the title follows.
@@ -110,9 +110,10 @@ def test_start_page_kinds_and_recent_reports(exe):
             name = wait_for(lambda: next((t for t in find_all(saver, pyatspi.ROLE_TEXT)
                                           if text_of(t).endswith(".qmreport")), None), what="the name field")
             name.queryEditableText().setTextContents("b.qmreport")
+            wait_for(lambda: text_of(name) == "b.qmreport", what="the new name typed")
             press(ENTER)
             wait_for(lambda: os.path.exists(os.path.join(work, "b.qmreport")), what="b.qmreport written")
-            preview = frame(app, "b.qmreport — Preview")
+            preview = frame(app, "b.qmreport — Preview", "saving")
 
             # Newest first; a file that went away meanwhile says so.
             os.remove(a)
@@ -124,10 +125,12 @@ def test_start_page_kinds_and_recent_reports(exe):
             box, text = message_box(app, '"%s" is no longer there' % a)
             click(find(box, pyatspi.ROLE_PUSH_BUTTON, "OK"))
             wait_for(lambda: recent_rows(main) == ["b.qmreport"], what="the missing file off the list")
+            wait_for(lambda: not any(b is not None and showing(b) for b in find_all(app.root, pyatspi.ROLE_ALERT)),
+                     what="the message box gone")
 
             # One click opens a recent report in the preview.
-            click(find(page, pyatspi.ROLE_PUSH_BUTTON, "b.qmreport"))
-            preview = frame(app, "b.qmreport — Preview")
+            click(app.wait(pyatspi.ROLE_PUSH_BUTTON, "b.qmreport", root=page))
+            preview = frame(app, "b.qmreport — Preview", "a click on the start page")
             app.wait(pyatspi.ROLE_LABEL, "Page 1 of 3", root=preview)
             close_window(app, preview)
 
@@ -141,7 +144,7 @@ def test_start_page_kinds_and_recent_reports(exe):
             wait_for(lambda: showing(item) and item.getState().contains(pyatspi.STATE_SELECTED),
                      what="b.qmreport chosen in the menu")
             press(ENTER)
-            preview = frame(app, "b.qmreport — Preview")
+            preview = frame(app, "b.qmreport — Preview", "File › Recent reports")
             close_window(app, preview)
     finally:
         os.chdir("/")
@@ -158,7 +161,7 @@ def press_f1(app):
 def test_f1_shows_the_manual_page_in_a_window_of_its_own(exe):
     with App(exe) as app:
         press_f1(app)
-        win = frame(app, "Quillmark manual")
+        win = frame(app, "Quillmark manual", "F1")
         view = app.wait(pyatspi.ROLE_TEXT, "Manual", root=win)
         text = text_of(view)
         assert "quillmark - print labels for telecom site equipment" in text, text[:300]
@@ -201,7 +204,7 @@ def test_f1_without_a_manual_shows_the_readme_or_says_where_it_is(exe):
                 f.write("# Quillmark\n\nPick a label kind in the side bar.\n")
             with App(program) as app:
                 press_f1(app)
-                win = frame(app, "Quillmark manual")
+                win = frame(app, "Quillmark manual", "F1")
                 view = app.wait(pyatspi.ROLE_TEXT, "Manual", root=win)
                 assert "Pick a label kind in the side bar." in text_of(view)
         finally:

@@ -69,11 +69,17 @@ void InstallStyle() {
     done = true;
     auto css = Gtk::CssProvider::create();
     css->load_from_data(
-        "button.outlook-header { background-image: none; background-color: #6d7f99;"
-        "  border-radius: 0; padding-left: 2px; padding-right: 2px; }"
-        "button.outlook-header.open { background-color: #5a6b84; }"
-        "button.outlook-header.white-caption label { color: #ffffff; }"
-        "button.outlook-header label { color: #10141a; }"
+        // Captions keep at least 4.5:1 against their header in every state
+        // (hover, backdrop): dark ones on a light slate (7.9:1, open 6.9:1),
+        // white ones on a dark slate (7.0:1, open 8.6:1).
+        "button.outlook-header { background-image: none; background-color: #9aabc2;"
+        "  border-radius: 0; padding-left: 2px; padding-right: 2px; transition: none; }"
+        "button.outlook-header.open { background-color: #8fa0b8; }"
+        "button.outlook-header.white-caption { background-color: #4a5a72; }"
+        "button.outlook-header.white-caption.open { background-color: #3f4d63; }"
+        "button.outlook-header label, button.outlook-header:backdrop label { color: #10141a; opacity: 1; }"
+        "button.outlook-header.white-caption label, button.outlook-header.white-caption:backdrop label"
+        "  { color: #ffffff; opacity: 1; }"
         ".outlook-page { background-color: #8a9bb3; }");
     Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css,
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

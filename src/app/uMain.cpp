@@ -2,7 +2,12 @@
 
 #include "about/uVersionInfo.h"
 #include "ui/Forms.h"
+#include "app/Manual.h"
 #include "app/OutlookBar.h"
+#include "app/StartPage.h"
+#include "ui/uReport.h"
+#include <sigc++/adaptors/track_obj.h>
+
 #include "dialogs/uBlocks_MartisSubs.h"
 #include "dialogs/uCable_Flags.h"
 #include "dialogs/uE1s_General.h"
@@ -14,6 +19,8 @@
 #include "dialogs/uSystem_ATN.h"
 #include "dialogs/uSystem_NG.h"
 #include "dialogs/uSystem_SASD.h"
+#include "preview/PreviewWindow.h"
+#include "preview/RecentReports.h"
 #include "report/Seam.h"
 #include "update/gtk/GtkUpdateHost.h"
 
@@ -92,18 +99,53 @@ TMain::TMain(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder)
     // The desktop entry's icon for every window of the program.
     Gtk::Window::set_default_icon_name("org.quillmark.Quillmark");
     // Ctrl+Q quits, as everywhere on the desktop; the menu shows it.
-    Gtk::MenuItem* exitItem = nullptr;
-    builder->get_widget("mnu_Exit", exitItem);
-    if (exitItem) {
-        auto accels = Gtk::AccelGroup::create();
-        add_accel_group(accels);
-        exitItem->add_accelerator("activate", accels, GDK_KEY_q, Gdk::CONTROL_MASK, Gtk::ACCEL_VISIBLE);
+    // Ctrl+O opens a saved report and F1 the manual.
+    auto accels = Gtk::AccelGroup::create();
+    add_accel_group(accels);
+    const struct {
+        const char* Id;
+        guint Key;
+        Gdk::ModifierType Mods;
+        void (TMain::*Handler)();
+    } items[] = {{"mnu_Exit", GDK_KEY_q, Gdk::CONTROL_MASK, nullptr},
+                 {"mnu_OpenReport", GDK_KEY_o, Gdk::CONTROL_MASK, &TMain::mnu_OpenReportClick},
+                 {"mnu_Manual", GDK_KEY_F1, Gdk::ModifierType(0), &TMain::mnu_ManualClick},
+                 {"mnu_Updates", 0, Gdk::ModifierType(0), &TMain::mnu_UpdatesClick}};
+    for (const auto& i : items) {
+        Gtk::MenuItem* item = nullptr;
+        builder->get_widget(i.Id, item);
+        if (!item)
+            continue;
+        if (i.Key)
+            item->add_accelerator("activate", accels, i.Key, i.Mods, Gtk::ACCEL_VISIBLE);
+        if (i.Handler)
+            item->signal_activate().connect(sigc::mem_fun(*this, i.Handler));
     }
 
-    Gtk::MenuItem* updates = nullptr;
-    builder->get_widget("mnu_Updates", updates);
-    if (updates)
-        updates->signal_activate().connect(sigc::mem_fun(*this, &TMain::mnu_UpdatesClick));
+    // The start page fills what the side bar leaves.
+    Gtk::Box* client = nullptr;
+    builder->get_widget("pnl_Empty", client);
+    if (client) {
+        // After a job or a preview the list is read anew: a file may have
+        // gone meanwhile, and it says so at once.
+        FStartPage = Gtk::make_managed<TStartPage>(
+            [this](const std::string& action) {
+                Action(action).Execute();
+                FStartPage->Refresh();
+            },
+            [this](const std::string& path) {
+                OpenReportFile(path);
+                FStartPage->Refresh();
+            });
+        client->pack_start(*FStartPage, true, true);
+        signal_focus_in_event().connect([this](GdkEventFocus*) {
+            FStartPage->Refresh();
+            FillRecentMenu();
+            return false;
+        });
+    }
+    FillRecentMenu();
+    FRecentChanged = Gtk::RecentManager::get_default()->signal_changed().connect([this] { FillRecentMenu(); });
     signal_show().connect(sigc::mem_fun(*this, &TMain::FormShow));
 
     FormCreate();
@@ -112,6 +154,7 @@ TMain::TMain(BaseObjectType* obj, const Glib::RefPtr<Gtk::Builder>& builder)
 }
 
 TMain::~TMain() {
+    FRecentChanged.disconnect();
     if (Main == this)
         Main = nullptr;
 }
@@ -222,6 +265,46 @@ void TMain::act_MartisSubsExecute() {
 
 void TMain::act_CableFlagsExecute() { TCable_Flags::Execute(); }
 void TMain::act_SimpleLabelsExecute() { TSimple_Labels::Execute(); }
+
+void TMain::mnu_OpenReportClick() {
+    const std::string path = AskReportFile(*this);
+    if (!path.empty())
+        OpenReportFile(path);
+    if (FStartPage)
+        FStartPage->Refresh();
+}
+
+void TMain::mnu_ManualClick() { ShowManual(this); }
+
+void TMain::FillRecentMenu() {
+    Gtk::MenuItem* recent = nullptr;
+    FBuilder->get_widget("mnu_RecentReports", recent);
+    Gtk::Menu* menu = recent ? recent->get_submenu() : nullptr;
+    if (!menu)
+        return;
+    // Made anew only when the list changed: never under an item being chosen.
+    std::vector<TRecentReport> reports = RecentReports();
+    if (FRecentMenuBuilt && TStartPage::SameReports(reports, FRecentMenu))
+        return;
+    FRecentMenuBuilt = true;
+    FRecentMenu = reports;
+    for (Gtk::Widget* child : menu->get_children())
+        delete child;
+    for (const TRecentReport& r : reports) {
+        auto* item = Gtk::make_managed<Gtk::MenuItem>(TStartPage::RecentCaption(r));
+        item->set_tooltip_text(r.Path);
+        item->signal_activate().connect([this, r] {
+            Glib::signal_idle().connect_once(sigc::track_obj([this, r] { FStartPage->OpenRecent(r); }, *this));
+        });
+        menu->append(*item);
+    }
+    if (reports.empty()) {
+        auto* none = Gtk::make_managed<Gtk::MenuItem>("No recent reports");
+        none->set_sensitive(false);
+        menu->append(*none);
+    }
+    menu->show_all();
+}
 
 void TMain::mnu_UpdatesClick() {
     TGtkUpdateHost host(*this);

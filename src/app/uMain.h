@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "labels/Labels.Types.h"
+#include "preview/RecentReports.h"
 
 namespace qm {
 
 class TOutlookBar;
+class TStartPage;
 class TMain;
 
 // One action of the main window. Its Gio action lives in the window's action
@@ -57,6 +59,7 @@ public:
     const TAction& Action(const std::string& name) const;
     const Glib::RefPtr<Gio::SimpleActionGroup>& ActionList() const { return FActionList; }
     TOutlookBar& OutlookBar() const { return *FOutlookBar; }
+    TStartPage& StartPage() const { return *FStartPage; }
     const Glib::RefPtr<Gtk::Builder>& Builder() const { return FBuilder; }
 
     // Event handlers.
@@ -76,12 +79,22 @@ public:
     void act_CableFlagsExecute();
     void act_SimpleLabelsExecute();
     void mnu_UpdatesClick();
+    // File › Open report… (Ctrl+O): a file chooser, then the preview.
+    void mnu_OpenReportClick();
+    // Help › Manual (F1).
+    void mnu_ManualClick();
+    // File › Recent reports anew, from the desktop's recent files.
+    void FillRecentMenu();
 
 private:
     Glib::RefPtr<Gtk::Builder> FBuilder;
     Glib::RefPtr<Gio::SimpleActionGroup> FActionList;
     std::vector<TAction> FActions;
     TOutlookBar* FOutlookBar = nullptr;
+    TStartPage* FStartPage = nullptr;
+    sigc::connection FRecentChanged;
+    std::vector<TRecentReport> FRecentMenu;   // what File › Recent reports lists
+    bool FRecentMenuBuilt = false;
 
     void CreateActions();
     void LinkActions();

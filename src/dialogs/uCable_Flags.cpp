@@ -68,7 +68,22 @@ void TCable_Flags::CreateColumns() {
         column->set_cell_data_func(*cell, [this, cell, i](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& row) {
             cell->property_text() = vstLabelsGetText(row, i);
         });
+        // A header wider than its column wraps at its blank (the row has
+        // room for two lines), a word too long for it ends in an ellipsis;
+        // the tooltip names it whole in any case.
         auto* header = Gtk::manage(new Gtk::Label(def.Header));
+        header->set_line_wrap(true);
+        header->set_line_wrap_mode(Pango::WRAP_WORD);
+        header->set_lines(2);
+        header->set_ellipsize(Pango::ELLIPSIZE_END);
+        header->set_justify(def.Centred ? Gtk::JUSTIFY_CENTER : Gtk::JUSTIFY_LEFT);
+        header->set_tooltip_text(def.Header);
+        // a little smaller than the list's text, so that "Diameter" fits 65 pixels
+        // (measured: at full size it is cut to "Diamete")
+        Pango::AttrList attrs;
+        auto scale = Pango::Attribute::create_attr_scale(0.85);
+        attrs.insert(scale);
+        header->set_attributes(attrs);
         header->show();
         column->set_widget(*header);
         column->set_title(def.Header);
@@ -81,8 +96,15 @@ void TCable_Flags::CreateColumns() {
         vstLabels.append_column(*column);
         // The header button exists once the column is in the view; its
         // height is the header row's, whatever frame the theme gives it.
-        if (Gtk::Widget* button = column->get_button())
+        if (Gtk::Widget* button = column->get_button()) {
             button->set_size_request(-1, kHeaderHeight);
+            static const Glib::RefPtr<Gtk::CssProvider> narrow = [] {
+                auto css = Gtk::CssProvider::create();
+                css->load_from_data("button { padding-left: 2px; padding-right: 2px; }");
+                return css;
+            }();
+            button->get_style_context()->add_provider(narrow, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "preview/PrintUi.h"
+#include "preview/RecentReports.h"
 #include "report/Errors.h"
 #include "report/ReportExport.h"
 #include "report/ReportFile.h"
@@ -189,7 +190,7 @@ struct TPreviewWindow::TPrinterProbe {
         auto* probe = static_cast<TPrinterProbe*>(data);
         if (TPreviewWindow* w = probe->Owner) {
             w->FPrinterProbe = nullptr;
-            if (!probe->Found) w->FPrinterBar.show();
+            if (!probe->Found && !NoPrinterNoticeClosed()) w->FPrinterBar.show();
         }
         delete probe;
     }
@@ -200,9 +201,11 @@ TPreviewWindow::TPreviewWindow(TfrxReport& report, Gtk::Window* parent)
       FCanvas(report),
       FVScroll(FCanvas.VAdjustment(), Gtk::ORIENTATION_VERTICAL),
       FHScroll(FCanvas.HAdjustment(), Gtk::ORIENTATION_HORIZONTAL) {
-    set_title("Preview");
     set_modal(true);
     if (parent) set_transient_for(*parent);
+    // A label dialog's own caption names the kind of labels shown.
+    if (parent && parent->get_modal()) FKind = parent->get_title();
+    UpdateTitle();
     // Maximised; without a window manager (which does the maximising) the
     // window still opens as large as the work area.
     auto display = Gdk::Display::get_default();
@@ -353,25 +356,25 @@ void TPreviewWindow::BuildToolbar() {
 
     // ---- the report as a whole
     pbLoad.set_name("pbLoad");
-    AddButton(pbLoad, "document-open", "", "Open a saved report (Ctrl+O)").signal_clicked().connect([this] {
+    AddButton(pbLoad, "document-open-symbolic", "", "Open a saved report (Ctrl+O)").signal_clicked().connect([this] {
         btn_LoadClick();
     });
     pbSave.set_name("pbSave");
-    AddButton(pbSave, "document-save", "", "Save the report to print it again later (Ctrl+S)")
+    AddButton(pbSave, "document-save-symbolic", "", "Save the report to print it again later (Ctrl+S)")
         .signal_clicked().connect([this] { btn_SaveClick(); });
-    AddButton(FPrint, "document-print", "_Print", "Print the report (Ctrl+P)")
+    AddButton(FPrint, "document-print-symbolic", "_Print", "Print the report (Ctrl+P)")
         .signal_clicked().connect([this] { Print(); });
     FExport.set_label("_Export");
     AddMenu(FExport, FExportMenu, "Save the report as PDF or as PNG images",
             {{"_PDF…", [this] { btn_ExportPdfClick(); }}, {"P_NG images…", [this] { btn_ExportPngClick(); }}});
     pbExportQuick.set_name("pbExportQuick");
-    AddButton(pbExportQuick, "document-send", "", "Quick export: PDF into the Documents folder, no questions")
+    AddButton(pbExportQuick, "document-send-symbolic", "", "Quick export: PDF into the Documents folder, no questions")
         .signal_clicked().connect([this] { ExportQuick(); });
     AddSeparator();
 
     // ---- navigator: the page counter takes a typed page number
-    AddButton(FFirst, "go-first", "", "First page (Home)").signal_clicked().connect([this] { GoFirst(); });
-    AddButton(FPrior, "go-previous", "", "Previous page (Page Up)").signal_clicked().connect([this] { GoPrior(); });
+    AddButton(FFirst, "go-first-symbolic", "", "First page (Home)").signal_clicked().connect([this] { GoFirst(); });
+    AddButton(FPrior, "go-previous-symbolic", "", "Previous page (Page Up)").signal_clicked().connect([this] { GoPrior(); });
     FPageEntry.set_width_chars(4);
     FPageEntry.set_max_width_chars(6);
     FPageEntry.set_alignment(Gtk::ALIGN_END);
@@ -384,12 +387,12 @@ void TPreviewWindow::BuildToolbar() {
     FPageTotal.set_margin_start(4);
     FPageTotal.set_margin_end(2);
     FToolbar.pack_start(FPageTotal, false, false);
-    AddButton(FNext, "go-next", "", "Next page (Page Down)").signal_clicked().connect([this] { GoNext(); });
-    AddButton(FLast, "go-last", "", "Last page (End)").signal_clicked().connect([this] { GoLast(); });
+    AddButton(FNext, "go-next-symbolic", "", "Next page (Page Down)").signal_clicked().connect([this] { GoNext(); });
+    AddButton(FLast, "go-last-symbolic", "", "Last page (End)").signal_clicked().connect([this] { GoLast(); });
     AddSeparator();
 
     // ---- zoom: the menu button shows only the zoom; Alt+Z opens it
-    AddButton(FZoomOut, "zoom-out", "", "Zoom out (-)").signal_clicked().connect([this] { ZoomOut(); });
+    AddButton(FZoomOut, "zoom-out-symbolic", "", "Zoom out (-)").signal_clicked().connect([this] { ZoomOut(); });
     AddMenu(FZoomMenu, FZoomItems, "Zoom (Alt+Z)",
             {{"Zoom _in", [this] { ZoomIn(); }, GDK_KEY_plus},
              {"Zoom _out", [this] { ZoomOut(); }, GDK_KEY_minus},
@@ -397,8 +400,14 @@ void TPreviewWindow::BuildToolbar() {
              {"Page _width", [this] { ZoomPageWidth(); }},
              {"W_hole page", [this] { ZoomWholePage(); }}});
     FZoomMenu.set_use_underline(false);
+    // One label of a fixed width for the zoom in use: a new label made
+    // while the view is being laid out (as a fit does) would not be shown.
+    FZoomText.set_width_chars(6);
+    FZoomText.show();
+    if (FZoomMenu.get_child()) FZoomMenu.remove();
+    FZoomMenu.add(FZoomText);
     add_mnemonic(GDK_KEY_z, FZoomMenu);
-    AddButton(FZoomIn, "zoom-in", "", "Zoom in (+)").signal_clicked().connect([this] { ZoomIn(); });
+    AddButton(FZoomIn, "zoom-in-symbolic", "", "Zoom in (+)").signal_clicked().connect([this] { ZoomIn(); });
     AddSeparator();
 
     // ---- find
@@ -416,8 +425,8 @@ void TPreviewWindow::BuildToolbar() {
     FSearch.signal_next_match().connect([this] { FindNext(); });
     FSearch.signal_previous_match().connect([this] { FindPrior(); });
     FToolbar.pack_start(FSearch, false, false);
-    AddButton(FFindPrior, "go-up", "", "Previous hit (Shift+Enter)").signal_clicked().connect([this] { FindPrior(); });
-    AddButton(FFindNext, "go-down", "", "Next hit (Enter)").signal_clicked().connect([this] { FindNext(); });
+    AddButton(FFindPrior, "go-up-symbolic", "", "Previous hit (Shift+Enter)").signal_clicked().connect([this] { FindPrior(); });
+    AddButton(FFindNext, "go-down-symbolic", "", "Next hit (Enter)").signal_clicked().connect([this] { FindNext(); });
     FFindStatus.set_width_chars(7);
     FFindStatus.set_xalign(0);
     FToolbar.pack_start(FFindStatus, false, false);
@@ -444,7 +453,7 @@ void TPreviewWindow::BuildToolbar() {
 void TPreviewWindow::BuildPrinterBar() {
     FPrinterBar.set_message_type(Gtk::MESSAGE_WARNING);
     FPrinterBar.set_show_close_button(true);
-    FPrinterBar.signal_response().connect([this](int) { FPrinterBar.hide(); });
+    FPrinterBar.signal_response().connect([this](int) { CloseNoPrinterNotice(); });
     FPrinterNotice.set_text(kNoPrinterText);
     FPrinterNotice.set_line_wrap(true);
     FPrinterNotice.set_xalign(0);
@@ -456,6 +465,16 @@ void TPreviewWindow::BuildPrinterBar() {
     if (auto* area = dynamic_cast<Gtk::Container*>(FPrinterBar.get_content_area())) area->add(FPrinterNotice);
     FPrinterNotice.show();
     FPrinterBar.set_no_show_all(true);
+}
+
+bool& TPreviewWindow::NoPrinterNoticeClosed() {
+    static bool closed = false;
+    return closed;
+}
+
+void TPreviewWindow::CloseNoPrinterNotice() {
+    NoPrinterNoticeClosed() = true;
+    FPrinterBar.hide();
 }
 
 void TPreviewWindow::CheckPrinters() {
@@ -506,7 +525,7 @@ void TPreviewWindow::UpdateState() {
     pbSave.set_sensitive(n > 0);
     pbExportQuick.set_sensitive(n > 0);
     const std::string percent = std::to_string(static_cast<long>(std::lround(Zoom() * 100))) + " %";
-    FZoomMenu.set_label(percent);
+    if (FZoomText.get_text() != percent) FZoomText.set_text(percent);
     FZoomMenu.get_accessible()->set_name("Zoom " + percent);
     FZoomOut.set_sensitive(Zoom() > TPreviewCanvas::kMinZoom * 1.0001);
     FZoomIn.set_sensitive(Zoom() < TPreviewCanvas::kMaxZoom * 0.9999);
@@ -775,12 +794,31 @@ std::string TPreviewWindow::DocumentsFolder() {
 bool TPreviewWindow::OpenFrom(const std::string& path) {
     // LoadReport keeps the report as it was when it fails.
     if (!Reported([&] { LoadReport(path, FReport); })) return false;
+    ShownFile(path);
     ReportReplaced();
     return true;
 }
 
 bool TPreviewWindow::SaveTo(const std::string& path) {
-    return Reported([&] { SaveReport(FReport, path); FReport.NoteDelivered(); });
+    if (!Reported([&] {
+            SaveReport(FReport, path);
+            FReport.NoteDelivered();
+        }))
+        return false;
+    ShownFile(path);
+    return true;
+}
+
+void TPreviewWindow::ShownFile(const std::string& path) {
+    FReport.FileName = path;
+    AddRecentReport(path);
+    UpdateTitle();
+}
+
+void TPreviewWindow::UpdateTitle() {
+    // The report's file once it has one, else the kind of labels made.
+    const std::string what = !FReport.FileName.empty() ? Glib::path_get_basename(FReport.FileName) : FKind;
+    set_title(what.empty() ? std::string("Preview") : what + " — Preview");
 }
 
 std::string TPreviewWindow::ExportQuick() {
@@ -798,8 +836,8 @@ std::string TPreviewWindow::ExportQuick() {
     return path;
 }
 
-void TPreviewWindow::btn_LoadClick() {
-    Gtk::FileChooserDialog dialog(*this, "Open report", Gtk::FILE_CHOOSER_ACTION_OPEN);
+std::string AskReportFile(Gtk::Window& parent) {
+    Gtk::FileChooserDialog dialog(parent, "Open report", Gtk::FILE_CHOOSER_ACTION_OPEN);
     SetUpChooser(dialog, "_Open");
     auto reports = ExtensionFilter("Quillmark reports", kReportFileExtension);
     reports->add_pattern("*.json");
@@ -808,7 +846,11 @@ void TPreviewWindow::btn_LoadClick() {
     all->set_name("All files");
     all->add_pattern("*");
     dialog.add_filter(all);
-    const std::string path = RunChooser(dialog);
+    return RunChooser(dialog);
+}
+
+void TPreviewWindow::btn_LoadClick() {
+    const std::string path = AskReportFile(*this);
     if (!path.empty()) OpenFrom(path);
 }
 

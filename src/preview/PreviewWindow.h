@@ -117,13 +117,22 @@ public:
     bool NoPrinterNoticeShown() const { return FPrinterBar.get_visible(); }
     std::string NoPrinterNoticeText() const { return FPrinterNotice.get_text(); }
     static const char* const kNoPrinterText;
+    // The bar's close button: the bar stays away for the rest of the run.
+    void CloseNoPrinterNotice();
+    static bool& NoPrinterNoticeClosed();
 
     // ------------------------------------------------------------ open, save, quick export
     // What open and save do after their file chooser. A file that cannot be
     // read or written is named in a message box and the preview keeps what
     // it showed. True on success.
+    // Both put the file on the desktop's recent files and into the title.
     bool OpenFrom(const std::string& path);
     bool SaveTo(const std::string& path);
+    // The report shown is that file's (quillmark FILE, a recent report).
+    void ShownFile(const std::string& path);
+    // "rack.qmreport — Preview", else "3M Drawer Labels — Preview" (the
+    // caption of the label dialog it came from), else "Preview".
+    void UpdateTitle();
     // Quick export: the report as a PDF in the documents folder, named after
     // the first label (numbered when the name is taken), without a question;
     // a message box says where it went. The file written, or "".
@@ -141,6 +150,8 @@ public:
     Gtk::Entry& PageEntry() { return FPageEntry; }
     Gtk::Box& Toolbar() { return FToolbar; }
     Gtk::TreeView& OutlineView() { return FOutline; }
+    Gtk::Label& ZoomText() { return FZoomText; }
+    Gtk::MenuButton& ZoomButton() { return FZoomMenu; }
 
 protected:
     bool on_key_press_event(GdkEventKey* event) override;
@@ -171,6 +182,7 @@ private:
     void ReportReplaced();
 
     TfrxReport& FReport;
+    std::string FKind;
     std::size_t FCurrent = 0;
     std::vector<std::size_t> FHits;
     bool FSyncing = false;     // true while the view follows a change we made
@@ -185,7 +197,7 @@ private:
     Gtk::MenuButton FExport, FZoomMenu;
     Gtk::Menu FExportMenu, FZoomItems;
     Gtk::Entry FPageEntry;
-    Gtk::Label FPageTotal, FFindStatus;
+    Gtk::Label FPageTotal, FFindStatus, FZoomText;
     Gtk::SearchEntry FSearch;
     Gtk::ToggleButton FOutlineButton;
 
@@ -210,5 +222,9 @@ private:
 // Shows the preview modally over parent (may be null) and returns when the
 // user closes it.
 void RunPreview(TfrxReport& report, Gtk::Window* parent);
+
+// The open chooser of saved reports (opened in the working folder): the
+// file chosen, or "" when cancelled.
+std::string AskReportFile(Gtk::Window& parent);
 
 } // namespace qm

@@ -15,6 +15,7 @@
 
 #include <gtkmm.h>
 #include <gtkmm/printunixdialog.h>
+#include <gtk/gtkunixprint.h>
 
 #include <algorithm>
 #include <cstring>
@@ -97,6 +98,35 @@ void HideRow(GtkWidget* root, const char* id) {
     g_list_free(children);
 }
 
+// True when the print system offers no real printer, only Print to File
+// (asks it and waits for the answer, the main loop running meanwhile).
+bool OnlyPrintToFile() {
+    bool real = false;
+    gtk_enumerate_printers(
+        [](GtkPrinter* printer, gpointer data) -> gboolean {
+            if (!gtk_printer_is_virtual(printer)) *static_cast<bool*>(data) = true;
+            return *static_cast<bool*>(data);
+        },
+        &real, nullptr, TRUE);
+    return !real;
+}
+
+// With Print to File the only printer, it is chosen, so that Print is
+// ready at once; otherwise the system's default printer is.
+void PreselectPrinter(const Glib::RefPtr<Gtk::PrintSettings>& settings) {
+    if (OnlyPrintToFile()) settings->set_printer("Print to File");
+    else settings->unset(Gtk::PrintSettings::Keys::PRINTER);
+}
+
+// The Page Setup tab's sketch of one sheet would show the dialog's default
+// paper (A4), not the labels' sizes: every page prints at its own size.
+void HidePaperSketch(Gtk::PrintUnixDialog& dialog) {
+    if (GtkWidget* sketch = FindById(GTK_WIDGET(dialog.gobj()), "page_layout_preview")) {
+        gtk_widget_hide(sketch);
+        gtk_widget_set_no_show_all(sketch, TRUE);
+    }
+}
+
 } // namespace
 
 void PrintFromPreview(TfrxReport& report, Gtk::Window* parent, std::size_t currentPage) {
@@ -106,7 +136,7 @@ void PrintFromPreview(TfrxReport& report, Gtk::Window* parent, std::size_t curre
     }
     Glib::RefPtr<Gtk::PrintSettings> kept = KeptSettings()->copy();
     // The system's default printer is preselected every time, and all pages.
-    kept->unset(Gtk::PrintSettings::Keys::PRINTER);
+    PreselectPrinter(kept);
     kept->set_print_pages(Gtk::PRINT_PAGES_ALL);
 
     Gtk::PrintUnixDialog dialog("Print");
@@ -124,6 +154,7 @@ void PrintFromPreview(TfrxReport& report, Gtk::Window* parent, std::size_t curre
     for (const char* id : {"pages_per_sheet", "number_up_layout", "scale_spin", "page_set_combo",
                            "paper_size_combo", "orientation_combo"})
         HideRow(GTK_WIDGET(dialog.gobj()), id);
+    HidePaperSketch(dialog);
     if (dialog.run() != Gtk::RESPONSE_OK) return;
     dialog.hide();
 

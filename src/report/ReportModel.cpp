@@ -109,6 +109,7 @@ void TfrxReport::Clear() {
     if (FHanded > 0) throw EReportError("The report's pages were already written out.");
     FPages.clear();
     FLastNumber.clear();
+    FileName.clear();
 }
 
 void TfrxReport::Swap(TfrxReport& other) {

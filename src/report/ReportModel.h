@@ -254,6 +254,10 @@ public:
     // streamed report hands them on at once. (Jobs gathered into one report.)
     void AppendPages(TfrxReport& other);
 
+    // The report file the pages were read from or saved to last; Clear
+    // empties it (a new job's pages are in no file yet).
+    std::string FileName;
+
     // Every page made, also those a streamed report has handed over.
     std::size_t PageCount() const { return FHanded + FPages.size(); }
     // A page the report still holds; throws std::out_of_range for one that

@@ -1,6 +1,7 @@
 #include "ui/uReport.h"
 
 #include "ui/Forms.h"
+#include "preview/RecentReports.h"
 #include "report/ReportFile.h"
 #include "report/Seam.h"
 
@@ -30,10 +31,12 @@ bool OpenReportFile(const std::string& path) {
     TfrxReport& report = frxReport();
     try {
         LoadReport(path, report);
+        report.FileName = path;
     } catch (const std::exception& e) {
         Ui().ShowMessage(e.what());
         return false;
     }
+    AddRecentReport(path);
     report.ShowReport(true);
     return true;
 }

@@ -182,10 +182,10 @@ std::uint8_t TUpdater::FetchVersionInfo() {
     options.TooLargeText = "The version information from the server is larger than 64 KiB";
     std::string body;  // what is read below: the bytes received, not the file again
     try {
-        HttpGet(FSettings.Server + kManifestPath, options, [&](const char* data, std::size_t size) {
-            WriteAll(file.Fd, data, size, path);
-            body.append(data, size);
-        });
+        FHost.FetchManifest({FSettings.Server + kManifestPath, options, [&](const char* data, std::size_t size) {
+                                 WriteAll(file.Fd, data, size, path);
+                                 body.append(data, size);
+                             }});
     } catch (const std::exception& e) {
         FHost.ShowMessage(e.what());
         return kCheckFetchFailed;

@@ -47,6 +47,12 @@ public:
     // and letting the user cancel; throws qm::Exception with the failure's
     // text (kDownloadTerminated after a cancel).
     virtual void DownloadFile(const std::string& caption, const TDownload& download) = 0;
+    // Fetches the manifest; throws qm::Exception with the failure's text.
+    // By default on the calling thread, without progress.
+    virtual void FetchManifest(const TDownload& download) {
+        TCancel cancel;
+        RunDownload(download, {}, cancel);
+    }
     // Ends the program (the install script takes over).
     virtual void CloseProgram() = 0;
     // True when the update installs the archive itself and waits for it (no

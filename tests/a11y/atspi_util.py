@@ -168,7 +168,7 @@ def close_preview(app, preview, label, dialog, check=None):
     it."""
     point_at(find(preview, pyatspi.ROLE_LABEL, label))
     press(0xff1b)  # Escape
-    wait_for(lambda: find(app.root, pyatspi.ROLE_FRAME, "Preview") is None,
+    wait_for(lambda: find(app.root, pyatspi.ROLE_FRAME, dialog + " — Preview") is None,
              what="the preview to close")
     dlg = wait_for(lambda: find(app.root, pyatspi.ROLE_DIALOG, dialog), what="the dialog back after the preview")
     if check:

@@ -48,7 +48,7 @@ def test_job_from_side_bar_to_preview_and_back(exe):
         wait_for(lambda: text_of(distance) == "12.345", timeout=5, what="the typed distance")
 
         click(find(dlg, pyatspi.ROLE_PUSH_BUTTON, "OK"))
-        preview = app.wait(pyatspi.ROLE_FRAME, "Preview")
+        preview = app.wait(pyatspi.ROLE_FRAME, DIALOG + " — Preview")
         app.wait(pyatspi.ROLE_LABEL, "Page 1 of 4", root=preview)
         click(find(preview, pyatspi.ROLE_PUSH_BUTTON, "Last page (End)"))
         app.wait(pyatspi.ROLE_LABEL, "Page 4 of 4", root=preview)

@@ -24,7 +24,7 @@ def test_about_from_the_help_menu(exe):
         item = app.wait(pyatspi.ROLE_MENU_ITEM, "About")
         wait_for(lambda: showing(item), what="the About item shown")
         click(item)
-        dlg = app.wait(pyatspi.ROLE_DIALOG, "frmVersionInfo")
+        dlg = app.wait(pyatspi.ROLE_DIALOG, "About Quillmark")
 
         version = app.wait(pyatspi.ROLE_TABLE, "Version Info", root=dlg)
         wait_for(lambda: len(table_rows(version)) == 13, timeout=5, what="thirteen rows")
@@ -49,8 +49,8 @@ def test_about_from_the_help_menu(exe):
         for r in table_rows(history):
             assert re.fullmatch(r"[0-9a-f]{4,40}", r[0]) and re.fullmatch(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d", r[3]), r
 
-        click(find(dlg, pyatspi.ROLE_PUSH_BUTTON, "Ok"))
-        wait_for(lambda: find(app.root, pyatspi.ROLE_DIALOG, "frmVersionInfo") is None, what="the dialog to close")
+        click(find(dlg, pyatspi.ROLE_PUSH_BUTTON, "OK"))
+        wait_for(lambda: find(app.root, pyatspi.ROLE_DIALOG, "About Quillmark") is None, what="the dialog to close")
 
 
 if __name__ == "__main__":

@@ -81,7 +81,7 @@ def test_list_of_cables_to_preview(exe):
 
         # OK prints both ends of the first cable and end B of the second.
         click(find(dlg, pyatspi.ROLE_PUSH_BUTTON, "OK"))
-        preview = app.wait(pyatspi.ROLE_FRAME, "Preview")
+        preview = app.wait(pyatspi.ROLE_FRAME, DIALOG + " — Preview")
         app.wait(pyatspi.ROLE_LABEL, "Page 1 of 3", root=preview)
         close_preview(app, preview, "Page 1 of 3", DIALOG)
 

@@ -25,7 +25,7 @@ def test_saved_report_opens_in_the_preview(exe):
         with open(path, "wb") as f:
             subprocess.run([batch, "simple", "--json", "RACK A01", "RACK A02", "RACK A03"], stdout=f, check=True)
         with App(exe, path) as app:
-            preview = frame(app, "Preview")
+            preview = frame(app, "site 42.qmreport — Preview")
             app.wait(pyatspi.ROLE_LABEL, "Page 1 of 3", root=preview)
             wait_for(lambda: showing(preview), what="the preview shown")
             # The main window is there beneath it, and stays when it closes.
@@ -50,7 +50,7 @@ def test_a_file_that_is_no_report_is_named(exe):
             main = wait_for(lambda: next((w for w in app.root if w is not None and w.getRole() == pyatspi.ROLE_FRAME
                                           and w.name.startswith("Quillmark v")), None), what="the main window")
             wait_for(lambda: showing(main), what="the main window shown")
-            assert find(app.root, pyatspi.ROLE_FRAME, "Preview") is None, "a preview was opened"
+            assert not any(w is not None and w.name.endswith("Preview") for w in app.root), "a preview was opened"
             assert app.proc.poll() is None
 
 

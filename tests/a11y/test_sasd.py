@@ -42,7 +42,7 @@ def test_job_from_side_bar_to_preview_and_back(exe):
         type_into(dlg, "IP Addr", "192.168.1.91", "192.168.1.91")
         press(0xff0d)  # Enter presses OK
 
-        preview = app.wait(pyatspi.ROLE_FRAME, "Preview")
+        preview = app.wait(pyatspi.ROLE_FRAME, DIALOG + " — Preview")
         app.wait(pyatspi.ROLE_LABEL, "Page 1 of 5", root=preview)
         click(find(preview, pyatspi.ROLE_PUSH_BUTTON, "Last page (End)"))
         app.wait(pyatspi.ROLE_LABEL, "Page 5 of 5", root=preview)

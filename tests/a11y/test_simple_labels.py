@@ -78,7 +78,7 @@ def test_paste_trim_and_print(exe):
                 assert size.name == "Label Size", size.name
 
                 click(find(dlg, pyatspi.ROLE_PUSH_BUTTON, "OK"))
-                preview = app.wait(pyatspi.ROLE_FRAME, "Preview")
+                preview = app.wait(pyatspi.ROLE_FRAME, DIALOG + " — Preview")
                 app.wait(pyatspi.ROLE_LABEL, "Page 1 of 3", root=preview)
                 close_preview(app, preview, "Page 1 of 3", DIALOG)
         finally:

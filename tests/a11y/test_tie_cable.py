@@ -60,7 +60,7 @@ def test_job_from_side_bar_to_preview_and_back(exe):
 
         # Enter presses OK.
         press(ENTER)
-        preview = app.wait(pyatspi.ROLE_FRAME, "Preview")
+        preview = app.wait(pyatspi.ROLE_FRAME, DIALOG + " — Preview")
         app.wait(pyatspi.ROLE_LABEL, "Page 1 of 1", root=preview)
         # Closed with nothing printed: the dialog is there again as it was.
         close_preview(app, preview, "Page 1 of 1", DIALOG,

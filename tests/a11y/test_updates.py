@@ -41,7 +41,9 @@ def press_ok(box):
 def test_check_for_updates_installs_a_newer_release(exe):
     with tempfile.TemporaryDirectory(prefix="qm-a11y-update-") as base:
         rig = os.path.join(base, "rig")
-        subprocess.run([RIG, "up", rig], check=True, stdout=subprocess.DEVNULL)
+        # the server ends with this test, should it be killed
+        subprocess.run([RIG, "up", rig], check=True, stdout=subprocess.DEVNULL,
+                       env=dict(os.environ, RIG_OWNER=str(os.getpid())))
         try:
             env = dict(line.split("=", 1) for line in open(os.path.join(rig, "rig.env")).read().split())
             # the new release: an archive holding the program file

@@ -60,13 +60,13 @@ TEST(AboutDialog, ThirteenRowsFromTheVersionInformationAndTheCompiler) {
     test::TScriptedSeam ui;
     TShownAbout o;
     TForm& d = *o.Dlg;
-    EXPECT_EQ(d.get_title(), "frmVersionInfo");
+    EXPECT_EQ(d.get_title(), "About Quillmark");
     EXPECT_EQ(d.get_width(), 882);
     EXPECT_EQ(d.get_height(), 585);
     EXPECT_EQ(d.PageControl1.get_current_page(), 0);
     EXPECT_EQ(d.PageControl1.get_tab_label_text(*d.PageControl1.get_nth_page(0)), "Version Info");
     EXPECT_EQ(d.PageControl1.get_tab_label_text(*d.PageControl1.get_nth_page(1)), "Revision History");
-    EXPECT_EQ(d.btn_Ok.get_label(), "Ok");
+    EXPECT_EQ(d.btn_Ok.get_label(), "OK");
     EXPECT_TRUE(d.btn_Ok.get_can_focus());   // reachable with Tab
     EXPECT_FALSE(d.btn_Ok.get_focus_on_click());
     EXPECT_FALSE(d.vle.get_headers_visible());

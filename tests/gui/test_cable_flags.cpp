@@ -113,6 +113,24 @@ TEST(CableFlagsDialog, LayoutOpeningValuesAndKeys) {
         EXPECT_FLOAT_EQ(col->get_alignment(), i < 2 ? 0.0f : 0.5f);
         EXPECT_TRUE(col->get_resizable());
         EXPECT_EQ(col->get_sort_column_id(), -1);   // a click on the header sorts nothing
+        // Each header is shown whole within its column (wrapped at its blank
+        // where it must), and its tooltip names it too.
+        auto* header = dynamic_cast<Gtk::Label*>(col->get_widget());
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->get_text(), headers[i]);
+        EXPECT_EQ(header->get_tooltip_text(), headers[i]);
+        EXPECT_FALSE(header->get_layout()->is_ellipsized()) << headers[i];
+        int lw = 0, lh = 0;
+        header->get_layout()->get_pixel_size(lw, lh);
+        EXPECT_LE(lw, header->get_allocated_width()) << headers[i];
+        EXPECT_LE(lh, header->get_allocated_height()) << headers[i];
+        // within the column's header button, in the list's coordinates
+        int hx = 0, hy = 0, bx = 0, by = 0;
+        ASSERT_TRUE(header->translate_coordinates(d.vstLabels, 0, 0, hx, hy));
+        ASSERT_TRUE(col->get_button()->translate_coordinates(d.vstLabels, 0, 0, bx, by));
+        EXPECT_GE(hx, bx) << headers[i];
+        EXPECT_LE(hx + header->get_allocated_width(), bx + col->get_button()->get_allocated_width()) << headers[i];
+        EXPECT_LE(hy + header->get_allocated_height(), by + col->get_button()->get_allocated_height()) << headers[i];
     }
     EXPECT_TRUE(d.vstLabels.get_headers_visible());
     // The header row is 38 pixels high: the first row starts below it.

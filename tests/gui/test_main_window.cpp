@@ -2,6 +2,11 @@
 // application's handling of exceptions that escape an event handler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -157,9 +162,10 @@ TEST_F(MainWindow, MenuItemsAndExit) {
         const char* Action;
     };
     const TItem items[] = {
-        {"mnu_File", "_File", ""},          {"mnu_Exit", "E_xit", "main.act_Exit"},
-        {"mnu_Help", "_Help", ""},          {"mnu_Updates", "Check for updates", ""},
-        {"mnu_About", "About", "main.act_About"},
+        {"mnu_File", "_File", ""},          {"mnu_OpenReport", "_Open report…", ""},
+        {"mnu_RecentReports", "_Recent reports", ""},   {"mnu_Exit", "E_xit", "main.act_Exit"},
+        {"mnu_Help", "_Help", ""},          {"mnu_Manual", "_Manual", ""},
+        {"mnu_Updates", "Check for updates", ""},       {"mnu_About", "About", "main.act_About"},
     };
     for (const TItem& i : items) {
         SCOPED_TRACE(i.Id);
@@ -186,16 +192,31 @@ TEST_F(MainWindow, MenuItemsAndExit) {
     };
     EXPECT_GT(shown("mnu_Exit"), 20u);
     EXPECT_EQ(shown("mnu_About"), 0u);
-    GList* closures = gtk_widget_list_accel_closures(GTK_WIDGET(exitItem->gobj()));
-    ASSERT_NE(closures, nullptr);
-    GtkAccelKey* key = gtk_accel_group_find(
-        gtk_accel_group_from_accel_closure(static_cast<GClosure*>(closures->data)),
-        [](GtkAccelKey*, GClosure* c, gpointer data) -> gboolean { return c == data; }, closures->data);
-    g_list_free(closures);
-    ASSERT_NE(key, nullptr);
-    EXPECT_EQ(key->accel_key, static_cast<guint>(GDK_KEY_q));
-    EXPECT_EQ(key->accel_mods, GDK_CONTROL_MASK);
-    EXPECT_TRUE(key->accel_flags & GTK_ACCEL_VISIBLE);
+    // Exit Ctrl+Q, Open report… Ctrl+O, Manual F1, shown in the menu.
+    const struct {
+        const char* Id;
+        guint Key;
+        GdkModifierType Mods;
+    } keys[] = {{"mnu_Exit", GDK_KEY_q, GDK_CONTROL_MASK},
+                {"mnu_OpenReport", GDK_KEY_o, GDK_CONTROL_MASK},
+                {"mnu_Manual", GDK_KEY_F1, GdkModifierType(0)}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.Id);
+        Gtk::MenuItem* item = nullptr;
+        form->Builder()->get_widget(k.Id, item);
+        ASSERT_NE(item, nullptr);
+        EXPECT_GT(shown(k.Id), 10u);
+        GList* closures = gtk_widget_list_accel_closures(GTK_WIDGET(item->gobj()));
+        ASSERT_NE(closures, nullptr);
+        GtkAccelKey* key = gtk_accel_group_find(
+            gtk_accel_group_from_accel_closure(static_cast<GClosure*>(closures->data)),
+            [](GtkAccelKey*, GClosure* c, gpointer data) -> gboolean { return c == data; }, closures->data);
+        g_list_free(closures);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->accel_key, k.Key);
+        EXPECT_EQ(key->accel_mods, k.Mods);
+        EXPECT_TRUE(key->accel_flags & GTK_ACCEL_VISIBLE);
+    }
     exitItem->activate();
     test::Pump();
     EXPECT_EQ(runs["act_Exit"], 1);
@@ -252,11 +273,16 @@ TEST_F(MainWindow, CutSideBarCaptionsShowInFullAsTooltips) {
         SCOPED_TRACE(size);
         settings->property_gtk_font_name() = size;
         test::Pump();
-        // Laid out anew at the new size: large text cuts some headers short.
+        // Laid out anew at the new size (large text cuts some headers short),
+        // and each header's tooltip following what it shows.
         const bool large = std::string(size) == "Sans 22";
         test::RunUntil([&] {
             std::size_t n = 0;
-            for (const TOutlookBar::TPage& page : bar.Pages()) n += cut(*page.Header);
+            for (const TOutlookBar::TPage& page : bar.Pages()) {
+                const bool c = cut(*page.Header);
+                n += c;
+                if (c != page.Header->get_has_tooltip()) return false;
+            }
             return (n > 0) == large;
         });
         std::size_t cutHeaders = 0;
@@ -392,6 +418,86 @@ TEST(Forms, ReportHostOwnsTheOneReport) {
     ASSERT_NE(Report, nullptr);
     EXPECT_EQ(&frxReport(), &Report->frxReport);
     EXPECT_FALSE(Report->get_visible());
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+// Relative luminance of an sRGB colour (WCAG 2).
+double Luminance(const guint8* p) {
+    double l[3];
+    for (int i = 0; i < 3; ++i) {
+        const double c = p[i] / 255.0;
+        l[i] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+    return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2];
+}
+
+// The side bar's headers as drawn on screen: the caption's colour (the
+// pixel farthest from the header's own colour, the most frequent one)
+// against the header's colour has at least 4.5:1, open or closed.
+TEST_F(MainWindow, SideBarHeadersCaptionsHaveAtLeastFourAndAHalfToOneContrast) {
+    ShowAndWait();
+    TOutlookBar& bar = form->OutlookBar();
+    for (int open : {0, 1, 3}) {
+        bar.SetActivePage(open);
+        // the new styles take hold with the window's next frames
+        Glib::RefPtr<Gdk::FrameClock> clock = form->get_frame_clock();
+        ASSERT_TRUE(clock);
+        const gint64 frame = clock->get_frame_counter();
+        form->queue_draw();
+        ASSERT_TRUE(test::RunUntil([&] { return clock->get_frame_counter() > frame + 1; }));
+        for (std::size_t p = 0; p < bar.Pages().size(); ++p) {
+            SCOPED_TRACE("page " + std::to_string(p) + (static_cast<int>(p) == open ? " (open)" : ""));
+            Gtk::Button& header = *bar.Pages()[p].Header;
+            // the header drawn as the screen shows it, in its current state
+            auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, header.get_allocated_width(),
+                                                       header.get_allocated_height());
+            {
+                auto cr = Cairo::Context::create(surface);
+                gtk_widget_draw(GTK_WIDGET(header.gobj()), cr->cobj());
+            }
+            surface->flush();
+            Glib::RefPtr<Gdk::Pixbuf> shot =
+                Gdk::Pixbuf::create(surface, 0, 0, surface->get_width(), surface->get_height());
+            ASSERT_TRUE(shot);
+            // the caption's own box: no frame or highlight line of the button counts as text
+            Gtk::Widget* caption = header.get_child();
+            ASSERT_NE(caption, nullptr);
+            int lx = 0, ly = 0;
+            ASSERT_TRUE(caption->translate_coordinates(header, 0, 0, lx, ly));
+            std::map<std::uint32_t, int> counts, inCaption;
+            const int n = shot->get_n_channels(), stride = shot->get_rowstride();
+            const guint8* px = shot->get_pixels();
+            for (int r = 0; r < shot->get_height(); ++r)
+                for (int c = 0; c < shot->get_width(); ++c) {
+                    const guint8* q = px + r * stride + c * n;
+                    const std::uint32_t rgb = (q[0] << 16) | (q[1] << 8) | q[2];
+                    ++counts[rgb];
+                    if (c >= lx && c < lx + caption->get_allocated_width() && r >= ly &&
+                        r < ly + caption->get_allocated_height())
+                        ++inCaption[rgb];
+                }
+            const auto bg = std::max_element(counts.begin(), counts.end(),
+                                             [](auto& a, auto& b) { return a.second < b.second; })->first;
+            const guint8 bgPx[3] = {guint8(bg >> 16), guint8(bg >> 8), guint8(bg)};
+            const double lb = Luminance(bgPx);
+            double best = 1;
+            for (const auto& [rgb, count] : inCaption) {
+                const guint8 q[3] = {guint8(rgb >> 16), guint8(rgb >> 8), guint8(rgb)};
+                const double lt = Luminance(q);
+                best = std::max(best, (std::max(lb, lt) + 0.05) / (std::min(lb, lt) + 0.05));
+            }
+            char bgText[8];
+            std::snprintf(bgText, sizeof bgText, "%06x", bg);
+            RecordProperty("contrast_page" + std::to_string(p) + "_open" + std::to_string(open),
+                           std::string(bgText) + " " + std::to_string(best));
+            EXPECT_GE(best, 4.5) << header.get_label();
+        }
+    }
 }
 
 } // namespace

@@ -22,6 +22,9 @@
 #include "report/ReportModel.h"
 #include "support/ScriptedSeam.h"
 #include "support/TempDir.h"
+#include "preview/RecentReports.h"
+
+#include <filesystem>
 
 namespace qm {
 namespace {
@@ -358,6 +361,13 @@ TEST(Preview, FittingZoomsFitTheCurrentPageIntoTheView) {
             EXPECT_LE(r.get_y() + r.get_height(), vh);
         }
         p.Redraw();   // draws at the new size without trouble
+        // The zoom in use stands between - and +, on screen, as its name says.
+        const std::string percent = std::to_string(std::lround(w.Zoom() * 100)) + " %";
+        EXPECT_EQ(w.ZoomText().get_text(), percent);
+        EXPECT_EQ(w.ZoomButton().get_child(), &w.ZoomText());
+        EXPECT_TRUE(w.ZoomText().get_mapped());
+        EXPECT_GT(w.ZoomText().get_allocated_width(), 0);
+        EXPECT_EQ(w.ZoomButton().get_accessible()->get_name(), "Zoom " + percent);
 
         // The fit holds when the view narrows (the outline opens beside it).
         w.ShowOutline(true);
@@ -982,4 +992,68 @@ TEST(Preview, RunPreviewReturnsWhenTheUserCloses) {
 }
 
 } // namespace
+
+
+// The toolbar's icons are all of one style, the symbolic one, so that an
+// arrow that can be used never looks like one that cannot.
+TEST(Preview, ToolbarIconsAreAllSymbolic) {
+    TfrxReport report;
+    AddA4Pages(report, 3);
+    TShownPreview p(report);
+    std::vector<std::string> icons;
+    for (Gtk::Widget* child : p.Window.Toolbar().get_children())
+        if (auto* b = dynamic_cast<Gtk::Button*>(child))
+            if (auto* image = dynamic_cast<Gtk::Image*>(b->get_image())) {
+                const gchar* name = nullptr;
+                gtk_image_get_icon_name(image->gobj(), &name, nullptr);
+                icons.push_back(name ? name : "");
+            }
+    ASSERT_GE(icons.size(), 12u);
+    for (const std::string& icon : icons)
+        EXPECT_EQ(icon.size() > 9 ? icon.substr(icon.size() - 9) : icon, "-symbolic") << icon;
+}
+
+// The title says what is shown: the kind of labels of the dialog the
+// preview came from, or the report file once it was opened or saved.
+TEST(Preview, TitleNamesTheKindOrTheReportFile) {
+    test::TTempDir dir("qm-title");
+    TfrxReport report;
+    AddA4Pages(report, 1);
+    Gtk::Dialog dialog;
+    dialog.set_title("3M Drawer Labels");
+    dialog.set_modal(true);
+    {
+        TPreviewWindow w(report, &dialog);
+        EXPECT_EQ(w.get_title(), "3M Drawer Labels — Preview");
+        ASSERT_TRUE(w.SaveTo(dir / "rack 1.qmreport"));
+        EXPECT_EQ(w.get_title(), "rack 1.qmreport — Preview");
+        EXPECT_EQ(report.FileName, dir / "rack 1.qmreport");
+        ASSERT_TRUE(w.SaveTo(dir / "rack 2.qmreport"));
+        // Saved files are the desktop's recent reports, newest first.
+        const std::vector<TRecentReport> recent = RecentReports();
+        ASSERT_GE(recent.size(), 2u);
+        EXPECT_EQ(recent[0].Path, dir / "rack 2.qmreport");
+        EXPECT_EQ(recent[1].Path, dir / "rack 1.qmreport");
+        EXPECT_TRUE(recent[0].Exists);
+        ASSERT_TRUE(w.OpenFrom(dir / "rack 1.qmreport"));
+        EXPECT_EQ(RecentReports().front().Path, dir / "rack 1.qmreport");
+        std::filesystem::remove(dir / "rack 2.qmreport");
+        EXPECT_FALSE(RecentReports()[1].Exists);
+    }
+    {
+        TPreviewWindow w(report, nullptr);   // the report keeps its file until the next job
+        EXPECT_EQ(w.get_title(), "rack 1.qmreport — Preview");
+        report.Clear();
+        AddA4Pages(report, 1);
+    }
+    {
+        TPreviewWindow w(report, nullptr);
+        EXPECT_EQ(w.get_title(), "Preview");
+        ASSERT_TRUE(w.OpenFrom(dir / "rack 1.qmreport"));
+        EXPECT_EQ(w.get_title(), "rack 1.qmreport — Preview");
+        EXPECT_FALSE(w.OpenFrom(dir / "none.qmreport"));   // a failed open changes nothing
+        EXPECT_EQ(w.get_title(), "rack 1.qmreport — Preview");
+    }
+}
+
 } // namespace qm

@@ -89,7 +89,9 @@ public:
         Dir = FDir.Str();
         Www = Dir + "/www";
         std::filesystem::create_directories(Www);
-        if (Shell(std::string(QM_FIXTURES) + "/https-rig.sh up " + Sq(Dir) + " >/dev/null") != 0)
+        // The server ends with this process too, should it crash or be killed.
+        if (Shell("RIG_OWNER=" + std::to_string(getpid()) + " " + std::string(QM_FIXTURES) + "/https-rig.sh up " +
+                  Sq(Dir) + " >/dev/null") != 0)
             throw std::runtime_error("the HTTPS rig did not start: " + ReadAll(Dir + "/server.log"));
         std::istringstream env(ReadAll(Dir + "/rig.env"));
         std::string line;

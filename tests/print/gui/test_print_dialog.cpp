@@ -443,4 +443,73 @@ TEST(PrintDialog, PreviewSaysWhenNoPrinterIsSetUp) {
     }
 }
 
+// With printers the system's default one is chosen; with none, Print to
+// File is, so that Print works at once and writes the PDF. The Page Setup
+// tab never sketches a sheet of the dialog's default paper.
+TEST(PrintDialog, ChoosesPrintToFileWhenItIsTheOnlyPrinter) {
+    test::TTempDir dir("qm-only-file");
+    struct TCase {
+        const char* What;
+        std::string Server;
+        std::string Chosen;
+    } cases[] = {
+        {"printers set up", RigSocket(), "qm-pdf"},
+        {"a server without queues", EmptyRigSocket(), "Print to File"},
+        {"no print server at all", RigDir() + "/none/cups.sock", "Print to File"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TUseServer server(c.Server);
+        TfrxReport report;
+        AddTapePage(report, 9, 36, "A");
+        AddTapePage(report, 12, 50, "B");
+        Gtk::Window preview;
+        preview.show();
+        TScriptedSeam ui;
+        const std::string pdf = dir / "output.pdf";
+        bool printReady = false, sketchShown = true;
+        TDialogAnswer answer([&](Gtk::PrintUnixDialog& d) {
+            printReady = d.get_widget_for_response(Gtk::RESPONSE_OK) &&
+                         d.get_widget_for_response(Gtk::RESPONSE_OK)->is_sensitive();
+            sketchShown = Offered(FindById(d, "page_layout_preview"));
+            // Print to File writes its proposed file, output.pdf in the working folder
+            d.response(c.Chosen == "Print to File" ? Gtk::RESPONSE_OK : Gtk::RESPONSE_CANCEL);
+        });
+        const std::string cwd = Glib::get_current_dir();
+        ASSERT_EQ(chdir(dir.Str().c_str()), 0);
+        PrintFromPreview(report, &preview);
+        ASSERT_EQ(chdir(cwd.c_str()), 0);
+        EXPECT_TRUE(answer.Given);
+        EXPECT_EQ(answer.Selected, c.Chosen);
+        EXPECT_TRUE(printReady);
+        EXPECT_FALSE(sketchShown);
+        EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
+        if (c.Chosen == "Print to File") {
+            EXPECT_EQ(PageLengths(pdf), (std::vector<long>{36, 50}));
+            std::filesystem::remove(pdf);
+        }
+    }
+}
+
+// Closed once, the "No printer is set up" bar stays away for the session.
+TEST(PrintDialog, TheNoPrinterBarOnceClosedStaysClosed) {
+    TUseServer server(EmptyRigSocket());
+    TPreviewWindow::NoPrinterNoticeClosed() = false;
+    for (bool closedBefore : {false, true}) {
+        SCOPED_TRACE(closedBefore);
+        TfrxReport report;
+        AddTapePage(report, 9, 40, "A");
+        TPreviewWindow w(report, nullptr);
+        w.show();
+        ASSERT_TRUE(RunUntil([&] { return w.PrinterCheckDone(); }, 20));
+        test::Pump();
+        EXPECT_EQ(w.NoPrinterNoticeShown(), !closedBefore);
+        if (!closedBefore) w.CloseNoPrinterNotice();
+        EXPECT_FALSE(w.NoPrinterNoticeShown());
+        w.hide();
+        test::Pump();
+    }
+    TPreviewWindow::NoPrinterNoticeClosed() = false;
+}
+
 } // namespace

@@ -2,7 +2,11 @@
 // updates in the main window.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <gdk/gdkkeysyms.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +19,7 @@
 #include "report/Errors.h"
 #include "support/HttpsRig.h"
 #include "support/ScriptedSeam.h"
+#include "update/gtk/GtkUpdateHost.h"
 #include "update/gtk/HttpDownloader.h"
 
 namespace qm {
@@ -276,6 +281,80 @@ TEST_F(UpdatesMenu, AManifestFileThatCannotBeMadeReachesTheErrorBox) {
                                                       "/gone/QuillmarkVersion.ini: No such file or directory"});
     EXPECT_TRUE(form->get_visible());
     EXPECT_TRUE(rig.Requests().empty());
+}
+
+// The check fetches the manifest behind its own small dialog with Cancel,
+// the window alive meanwhile; a failed fetch says the check's own message
+// first and then why.
+TEST_F(UpdatesMenu, TheCheckRunsBehindADialogWithCancelAndSaysWhyItFailed) {
+    // A listener that takes the connection and never answers.
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const std::string silent = "https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+
+    const std::string failed = "Unable to fetch version information\r\nCheck internet connection\r\n\r\n";
+    struct TCase {
+        const char* What;
+        std::string Server;
+        bool Cancel;
+        std::string Message;
+    } cases[] = {
+        {"cancelled while the server says nothing", silent, true, failed + "The check for updates was cancelled."},
+        {"no manifest on the server", rig.Base(), false,
+         failed + "The server answered 404 Not Found for " + rig.Url(test::kManifestUrlPath)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        ui.Messages.clear();
+        update::UpdateSettings().Server = c.Server;
+        std::vector<std::string> titles;
+        bool windowAlive = false;
+        THttpDownloader::OnShown = [&](THttpDownloader& d) {
+            titles.push_back(d.get_title());
+            EXPECT_TRUE(d.CancelButton().get_visible());
+            if (!c.Cancel) return;
+            // the main window still draws while the check waits
+            Glib::signal_idle().connect_once([&, dialog = &d] {
+                windowAlive = form->get_mapped() && form->get_window() && form->get_window()->is_viewable();
+                dialog->CancelButton().clicked();
+            });
+        };
+        Click();
+        THttpDownloader::OnShown = nullptr;
+        EXPECT_EQ(titles, std::vector<std::string>{"Checking for updates…"});
+        EXPECT_EQ(ui.Messages, std::vector<std::string>{c.Message});
+        if (c.Cancel) {
+            EXPECT_TRUE(windowAlive);
+        }
+        EXPECT_TRUE(form->get_visible());
+        EXPECT_EQ(test::ModalDialog(), nullptr);
+    }
+    close(listener);
+}
+
+// A copy built with the placeholder server says so in plain words and asks
+// no server at all; another server given for the run is asked as usual.
+TEST_F(UpdatesMenu, APlaceholderServerIsNamedAsNoServerAtAll) {
+    const std::string builtIn = update::BuiltInUpdateServer();
+    if (builtIn.size() < 8 || builtIn.compare(builtIn.size() - 8, 8, ".invalid") != 0)
+        GTEST_SKIP() << "this build has a real update server: " << builtIn;
+    update::UpdateSettings().Server = builtIn;
+    bool dialog = false;
+    THttpDownloader::OnShown = [&](THttpDownloader&) { dialog = true; };
+    Click();
+    THttpDownloader::OnShown = nullptr;
+    EXPECT_EQ(ui.Messages, std::vector<std::string>{TGtkUpdateHost::kNoUpdateServerText});
+    EXPECT_FALSE(dialog);
+    EXPECT_TRUE(form->get_visible());
+    EXPECT_FALSE(TGtkUpdateHost::NoUpdateServer(rig.Url(test::kManifestUrlPath)));
+    EXPECT_TRUE(TGtkUpdateHost::NoUpdateServer(builtIn + test::kManifestUrlPath));
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <glib.h>
 
 #include "labels/SysUtils.h"
 #include "report/Errors.h"
 #include "report/ReportModel.h"
+#include "report/TapeBand.h"
 #include "report/TextMeasure.h"
 
 namespace qm {
@@ -59,26 +61,141 @@ struct TMeasured {
     }
 };
 
+// What of a tape the printer prints (TapeBand.h), less one pin at each edge
+// for the driver's rounding of the page onto whole pins: report units from
+// the top of a page's printable area.
+struct TInkBand {
+    double Top = 0, Bottom = 0;
+    bool Known = false;
+};
+TInkBand InkBand(double tapeMm, double topMarginMm)
+{
+    const TTapeBandMm b = TapePrintableBand(tapeMm, 1);
+    return {(b.Top - topMarginMm) * fr01cm, (b.Bottom - topMarginMm) * fr01cm, b.Known};
+}
+
+// Where a cell's ink stands against the band of its tape.
+enum class TInkFit { Fits, Moves, TooTall };
+struct TInkRows {
+    TInkFit Fit = TInkFit::Fits;
+    double Top = 0, Bottom = 0;   // report units, as the cell's Top
+};
+// Fits: the ink lies within the band and within the cell (which clips it),
+// or there is none; Moves: it would fit if the line were moved; TooTall:
+// it is higher than the band.
+TInkRows InkRows(const TfrxMemoView& m, const TInkBand& band)
+{
+    TInkRows ink;
+    if (!band.Known || !CellInkRows(m, ink.Top, ink.Bottom))
+        return ink;
+    const bool inCell = ink.Top >= 0 && ink.Bottom <= m.Height;
+    ink.Top += m.Top;
+    ink.Bottom += m.Top;
+    if (ink.Bottom - ink.Top > band.Bottom - band.Top)
+        ink.Fit = TInkFit::TooTall;
+    else if (!inCell || ink.Top < band.Top || ink.Bottom > band.Bottom)
+        ink.Fit = TInkFit::Moves;
+    return ink;
+}
+
+// Moves a centred cell's line by the least distance that brings its ink
+// into the band, and makes the cell tall enough around its middle to hold
+// all of that ink (the text keeps its place against the cell's middle).
+void MoveInkIntoBand(TfrxMemoView& m, const TInkBand& band, const TInkRows& ink)
+{
+    double d = 0;
+    if (ink.Top < band.Top)
+        d = band.Top - ink.Top;
+    else if (ink.Bottom > band.Bottom)
+        d = band.Bottom - ink.Bottom;
+    const double middle = m.Top + m.Height / 2 + d;
+    const double half = std::max({m.Height / 2, middle - (ink.Top + d), ink.Bottom + d - middle});
+    m.Top = middle - half;
+    m.Height = 2 * half;
+}
+
+// A cell of a fixed layout whose ink the printer would not print whole is
+// moved onto the printed band where its ink fits there.
+void KeepInkOnTape(TfrxMemoView& m, const TInkBand& band)
+{
+    const TInkRows ink = InkRows(m, band);
+    if (ink.Fit == TInkFit::Moves)
+        MoveInkIntoBand(m, band, ink);
+}
+
+// The largest size, in half points below fontSize and down to
+// kMinShrunkFontSize, at which the text's ink is no higher than the band;
+// fontSize itself when there is none.
+double SizeThatFitsBand(const std::string& text, double fontSize, const TInkBand& band)
+{
+    TfrxMemoView probe;
+    probe.VAlign = vaCenter;
+    probe.WordWrap = false;
+    probe.Height = band.Bottom - band.Top;
+    probe.Text = text;
+    auto inkHeight = [&probe](double size) {
+        probe.Font.Size = size;
+        double top = 0, bottom = 0;
+        return CellInkRows(probe, top, bottom) ? bottom - top : 0.0;
+    };
+    const double room = band.Bottom - band.Top;
+    const double own = inkHeight(fontSize);
+    // Unhinted ink grows in proportion to the size: start next to the
+    // answer, then step to it.
+    double size = own > 0 ? std::floor(fontSize * room / own * 2) / 2 : fontSize - 0.5;
+    size = std::clamp(size, kMinShrunkFontSize, fontSize - 0.5);
+    bool fits = inkHeight(size) <= room;
+    if (fits) {
+        while (size + 0.5 < fontSize && inkHeight(size + 0.5) <= room)
+            size += 0.5;
+    } else {
+        while (!fits && size - 0.5 >= kMinShrunkFontSize)
+            fits = inkHeight(size -= 0.5) <= room;
+    }
+    return fits ? size : fontSize;
+}
+
 // One line of text on tape: the page is as long as the measured text plus
-// 4 mm on each side (1 mm margin, 3 mm blank).
+// 4 mm on each side (1 mm margin, 3 mm blank). A line whose ink the printer
+// would not print whole is moved onto the printed band, and where it is
+// higher than the band, drawn at the largest size that fits it; the label
+// is then as long as the text at that size.
 double AddTextLabel(TfrxReport& report, const std::string& text, int fontSize,
                     double tapeWidth, double topMargin, double cellHeight)
 {
-    TMeasured measured(text, fontSize);
-    const double w = measured.Width;
+    const TInkBand band = InkBand(tapeWidth, topMargin);
+    double size = fontSize;
+    auto measured = std::make_unique<TMeasured>(text, size);
+    auto cellAt = [&](TfrxMemoView& m) {
+        m.SetBounds(3 * fr01cm, 0, measured->Width, cellHeight * fr01cm);
+        m.Font.Size = size;
+        m.Align = baCenter;
+        m.VAlign = vaCenter;
+        m.HAlign = haCenter;
+        m.GapX = 1;
+        m.Text = text;
+    };
+    TInkRows ink;
+    {
+        TfrxMemoView probe;
+        cellAt(probe);
+        ink = InkRows(probe, band);
+    }
+    if (ink.Fit == TInkFit::TooTall) {
+        size = SizeThatFitsBand(text, size, band);
+        if (size != fontSize)
+            measured = std::make_unique<TMeasured>(text, size);
+    }
+    const double w = measured->Width;
     const double length = w / fr01cm + 4 + 4;
     CheckLabelLength(length);
 
     TfrxReportPage& page = NewLandscapePage(report, tapeWidth, length, 1, topMargin, 1, 1);
     TfrxMemoView& m = page.AddMemo();
-    m.SetBounds(3 * fr01cm, 0, w, cellHeight * fr01cm);
-    m.Font.Size = fontSize;
-    m.Align = baCenter;
-    m.VAlign = vaCenter;
-    m.HAlign = haCenter;
-    m.GapX = 1;
-    m.Text = text;
-    m.AdoptShape(measured.Cell);   // shaped once, when it was measured
+    cellAt(m);
+    if (ink.Fit != TInkFit::Fits)
+        KeepInkOnTape(m, band);
+    m.AdoptShape(measured->Cell);   // shaped once, when it was measured
     return page.PaperWidth;
 }
 
@@ -101,7 +218,8 @@ double AddWrapLabel(TfrxReport& report, const std::string& upperLeft, const std:
     CheckLabelLength(length);
 
     TfrxReportPage& page = NewLandscapePage(report, 9, length, 3, 1, 3, 1);
-    auto addCell = [&page](TMeasured* measured, const std::string& text, double left, double top,
+    const TInkBand band = InkBand(page.PaperHeight, page.TopMargin);
+    auto addCell = [&page, &band](TMeasured* measured, const std::string& text, double left, double top,
                            double width, double heightMm, TfrxHAlign hAlign, bool wordWrap) {
         TfrxMemoView& m = page.AddMemo();
         m.Font.Size = 9;
@@ -111,6 +229,7 @@ double AddWrapLabel(TfrxReport& report, const std::string& upperLeft, const std:
         m.SetBounds(left, top, width, heightMm * fr01cm);
         m.HAlign = hAlign;
         m.WordWrap = wordWrap;
+        KeepInkOnTape(m, band);
         if (measured)
             m.AdoptShape(measured->Cell);
     };
@@ -193,6 +312,7 @@ double AddIfcLabel(TfrxReport& report, const std::string& MainText, const std::s
                    const std::string& LowerRight)
 {
     TfrxReportPage& page = NewLandscapePage(report, 9, 66, 1, 1, 1, 1);
+    const TInkBand band = InkBand(page.PaperHeight, page.TopMargin);
     // The right-hand cells reach 1 mm past the paper's edge; only texts that
     // long are clipped there.
     struct Cell {
@@ -220,6 +340,7 @@ double AddIfcLabel(TfrxReport& report, const std::string& MainText, const std::s
         // The label has a fixed length: a long text is made smaller rather
         // than wrapped onto a line that the cell cuts off.
         ShrinkToFit(m);
+        KeepInkOnTape(m, band);
     }
     return page.PaperWidth;
 }
@@ -227,6 +348,7 @@ double AddIfcLabel(TfrxReport& report, const std::string& MainText, const std::s
 double AddTwoLineLabel(TfrxReport& report, const std::string& UpperLine, const std::string& LowerLine)
 {
     TfrxReportPage& page = NewLandscapePage(report, 9, 40, 1, 1, 1, 1);
+    const TInkBand band = InkBand(page.PaperHeight, page.TopMargin);
     auto addLine = [&page](const std::string& text, double topMm) -> TfrxMemoView& {
         TfrxMemoView& m = page.AddMemo();
         m.SetBounds(0, topMm * fr01cm, 22 * fr01cm, 3.5 * fr01cm);
@@ -242,7 +364,8 @@ double AddTwoLineLabel(TfrxReport& report, const std::string& UpperLine, const s
     // An upper line too long for its cell keeps its beginning visible.
     if (upper.CalcWidth() > upper.Width)
         upper.HAlign = haLeft;
-    addLine(LowerLine, 3.5);
+    KeepInkOnTape(upper, band);
+    KeepInkOnTape(addLine(LowerLine, 3.5), band);
     return page.PaperWidth;
 }
 

@@ -590,4 +590,42 @@ void TTextEngine::DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, doub
     pango_layout_iter_free(it);
 }
 
+bool TTextEngine::CellInk(const TfrxMemoView& m, double& top, double& bottom) {
+    if (m.VAlign != vaCenter) return false;
+    const double innerW = m.Width - 2 * m.GapX;
+    if (m.WordWrap && !(innerW > 0)) return false;
+    const TFace& face = Face(m.Font.Name, m.Font.Size, m.Font.Bold);
+    // Laid out as DrawCell lays the text out when it shapes it.
+    constexpr double kSlack = 0.5;
+    const double wrapUnits = (innerW + kSlack) * PANGO_SCALE;
+    const bool limited = m.WordWrap && wrapUnits < 1e9;
+    const int mostLines = static_cast<int>(std::min(kSpareLines + 2 * std::ceil(m.Height / face.Em), kMostLines));
+    int lines = 0;
+    PangoLayout* layout = LayOut(m.Text, face, limited ? static_cast<int>(wrapUnits) : -1, mostLines, lines);
+
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    const int firstBaseline = pango_layout_iter_get_baseline(it);
+    int lastBaseline = firstBaseline;
+    std::int64_t inkTop = 0, inkBottom = 0;
+    bool any = false;
+    for (int i = 0; i < lines; ++i) {
+        if (i > 0 && !pango_layout_iter_next_line(it)) break;
+        lastBaseline = pango_layout_iter_get_baseline(it);
+        PangoRectangle ink;
+        pango_layout_iter_get_line_extents(it, &ink, nullptr);
+        if (ink.width <= 0 || ink.height <= 0) continue;
+        inkTop = any ? std::min<std::int64_t>(inkTop, ink.y) : ink.y;
+        inkBottom = any ? std::max<std::int64_t>(inkBottom, std::int64_t{ink.y} + ink.height)
+                        : std::int64_t{ink.y} + ink.height;
+        any = true;
+    }
+    pango_layout_iter_free(it);
+    if (!any) return false;
+    const double baseline0 =
+        OpticalBaseline(0, m.Height, face.CapHeight, static_cast<double>(lastBaseline - firstBaseline) / PANGO_SCALE);
+    top = baseline0 + static_cast<double>(inkTop - firstBaseline) / PANGO_SCALE;
+    bottom = baseline0 + static_cast<double>(inkBottom - firstBaseline) / PANGO_SCALE;
+    return true;
+}
+
 } // namespace qm::detail

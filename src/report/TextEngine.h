@@ -62,6 +62,12 @@ public:
     // now. The caller clips to the cell.
     void DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, double top);
 
+    // The rows a vertically centred cell's text inks where DrawCell draws
+    // it (Pango's ink rectangles of its lines: accents and descenders
+    // included), report units from the cell's top. False when the cell is
+    // not centred or its text inks nothing.
+    bool CellInk(const TfrxMemoView& m, double& top, double& bottom);
+
 private:
     TTextEngine();
 

@@ -7,6 +7,7 @@
 // pages in the same order (PrintSequence: copies, collation, reverse).
 #include "preview/PrintUi.h"
 
+#include "print/QueueInfo.h"
 #include "print/ReportPrinter.h"
 #include "report/Errors.h"
 #include "report/ReportExport.h"
@@ -40,6 +41,44 @@ std::map<std::string, std::string> DriverOptions(const Glib::RefPtr<Gtk::PrintSe
             options[k.substr(5)] = value;
     });
     return options;
+}
+
+// ---- the tape printer's options (the driver's own, from its PPD)
+//
+// GTK's print dialog shows the options the chosen queue's PPD offers (Auto
+// Cut, Auto Eject, Half Cut, Cut every, Mirror Print ...) with the queue's
+// defaults, and hands the choice back as "cups-<option>" settings. What was
+// chosen is kept per queue for the rest of the run: the dialog starts with
+// the last choice for the printer it preselects, and no queue gets the
+// options chosen for another.
+
+std::map<std::string, std::map<std::string, std::string>>& KeptQueueOptions() {
+    static std::map<std::string, std::map<std::string, std::string>> kept;
+    return kept;
+}
+
+// Drops every queue's options from the settings, then sets those last
+// chosen for the queue the dialog will preselect (the default printer).
+void ApplyKeptQueueOptions(const Glib::RefPtr<Gtk::PrintSettings>& settings) {
+    std::vector<Glib::ustring> keys;
+    settings->setting_foreach([&](const Glib::ustring& key, const Glib::ustring&) {
+        if (key.raw().rfind("cups-", 0) == 0) keys.push_back(key);
+    });
+    for (const Glib::ustring& k : keys) settings->unset(k);
+    if (KeptQueueOptions().empty()) return;
+    std::string queue;
+    try {
+        queue = DescribeQueue("").Name;
+    } catch (const Exception&) {
+        return;   // no server or no default printer: the dialog will tell
+    }
+    auto it = KeptQueueOptions().find(queue);
+    if (it == KeptQueueOptions().end()) return;
+    for (const auto& [name, value] : it->second) settings->set("cups-" + name, value);
+}
+
+void KeepQueueOptions(const std::string& queue, const std::map<std::string, std::string>& options) {
+    KeptQueueOptions()[queue] = options;
 }
 
 // The pages chosen in the dialog; empty for all of them (TPrintRequest::Pages).
@@ -108,6 +147,7 @@ void PrintFromPreview(TfrxReport& report, Gtk::Window* parent, std::size_t curre
     // The system's default printer is preselected every time, and all pages.
     kept->unset(Gtk::PrintSettings::Keys::PRINTER);
     kept->set_print_pages(Gtk::PRINT_PAGES_ALL);
+    ApplyKeptQueueOptions(kept);
 
     Gtk::PrintUnixDialog dialog("Print");
     if (parent) dialog.set_transient_for(*parent);
@@ -146,6 +186,7 @@ void PrintFromPreview(TfrxReport& report, Gtk::Window* parent, std::size_t curre
             request.Printer = printer->get_name();
             request.Options = DriverOptions(settings);
             PrintReport(report, request);
+            KeepQueueOptions(request.Printer, request.Options);
         }
         KeptSettings() = settings;
     } catch (const Exception& e) {

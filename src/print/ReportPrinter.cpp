@@ -32,6 +32,7 @@
 #include "print/ReportPrinter.h"
 
 #include "print/CupsLibrary.h"
+#include "print/QueueInfo.h"
 #include "report/ReportExport.h"
 #include "report/ReportModel.h"
 
@@ -51,6 +52,10 @@
 #include <unistd.h>
 
 namespace qm {
+
+namespace detail {
+TQueueInfo ReadPpd(const std::string& name, const std::string& ppdPath);   // QueueInfo.cpp
+}
 
 namespace {
 
@@ -414,7 +419,41 @@ int Submit(TServer& server, const char* printer, const std::string& path, const 
     throw refused(why);
 }
 
+// The queue's description from the PPD the server hands out; a queue
+// without one (a raw or driverless queue) has none.
+TQueueInfo Describe(TServer& server, const std::string& name) {
+    const TCupsLibrary& c = server.Api();
+    const char* path = server.Timed([&] { return c.cupsGetPPD2(server.Http(), name.c_str()); });
+    if (!path) {
+        if (server.Broken()) throw EPrintError(server.Fault(), {});
+        TQueueInfo none;
+        none.Name = name;
+        return none;
+    }
+    const std::string file = path;
+    TQueueInfo info;
+    try {
+        info = detail::ReadPpd(name, file);
+    } catch (...) {
+        ::unlink(file.c_str());
+        throw;
+    }
+    ::unlink(file.c_str());
+    return info;
+}
+
+bool OwnOption(const std::string& name) {
+    for (const char* o : kOwnOptions)
+        if (name == o) return true;
+    return false;
+}
+
 } // namespace
+
+TQueueInfo DescribeQueue(const std::string& printer) {
+    TServer server;
+    return Describe(server, QueueName(server, printer));
+}
 
 std::vector<std::size_t> PrintSequence(const TfrxReport& report, const TPrintRequest& request) {
     if (report.PageCount() == 0) throw EReportError("The report has no pages to print.");
@@ -448,28 +487,55 @@ std::vector<int> PrintReport(const TfrxReport& report, const TPrintRequest& requ
     const std::string queue = QueueName(server, request.Printer);
     CheckQueue(server, queue);
 
-    TOptions options;
-    for (const auto& [name, value] : request.Options) {
-        bool own = false;
-        for (const char* o : kOwnOptions) own = own || name == o;
-        if (!own && !name.empty()) options.Set(name, value);
+    // Everything is checked before the first job goes out.
+    const TQueueInfo info = Describe(server, queue);
+    if (request.CheckOptions) {
+        for (const auto& [name, value] : request.Options)
+            if (OwnOption(name))
+                throw EReportError("The option " + name + " is set by the program itself for every page; it cannot be given.");
+        CheckOptions(info, request.Options);
     }
-    const std::string paper = PageSizeFor(report.Page(sequence.front()));
-    const bool onePaper = std::all_of(sequence.begin(), sequence.end(),
-                                      [&](std::size_t i) { return PageSizeFor(report.Page(i)) == paper; });
-    const bool tape = std::any_of(sequence.begin(), sequence.end(),
-                                  [&](std::size_t i) { return report.Page(i).Orientation() == poLandscape; });
-    const bool asTheyAre = tape || !onePaper;
-    options.Set("copies", "1");
-    options.Set("print-scaling", "none");
-    options.Set("fit-to-page", "false");
-    if (onePaper) options.Set("PageSize", paper);
-    if (asTheyAre) options.Set("pdftops-renderer", "gs");
+    const std::vector<TMediaGroup> groups = GroupByMedium(report, sequence);
+    CheckMedia(info, groups);
 
-    TTempPdf pdf;
-    ExportPdfPages(report, sequence, pdf.Path, TPdfPaper::AsFed);
-    return {Submit(server, queue.c_str(), pdf.Path, asTheyAre ? "application/vnd.cups-pdf" : CUPS_FORMAT_PDF,
-                   request.Title, options)};
+    std::vector<int> sent;
+    for (const TMediaGroup& group : groups) {
+        TOptions options;
+        for (const auto& [name, value] : request.Options)
+            if (!OwnOption(name) && !name.empty()) options.Set(name, value);
+        const std::vector<std::size_t>& pages = group.Sequence;
+        const std::string paper = PageSizeFor(report.Page(pages.front()));
+        const bool onePaper = std::all_of(pages.begin(), pages.end(),
+                                          [&](std::size_t i) { return PageSizeFor(report.Page(i)) == paper; });
+        const bool tape = std::any_of(pages.begin(), pages.end(),
+                                      [&](std::size_t i) { return report.Page(i).Orientation() == poLandscape; });
+        const bool asTheyAre = tape || !onePaper;
+        options.Set("copies", "1");
+        options.Set("print-scaling", "none");
+        options.Set("fit-to-page", "false");
+        if (onePaper) options.Set("PageSize", paper);
+        if (asTheyAre) options.Set("pdftops-renderer", "gs");
+
+        TTempPdf pdf;
+        ExportPdfPages(report, pages, pdf.Path, TPdfPaper::AsFed);
+        try {
+            sent.push_back(Submit(server, queue.c_str(), pdf.Path,
+                                  asTheyAre ? "application/vnd.cups-pdf" : CUPS_FORMAT_PDF, request.Title, options));
+        } catch (const EPrintError& e) {
+            if (sent.empty()) throw;
+            std::vector<int> all = sent;
+            all.insert(all.end(), e.SentJobs().begin(), e.SentJobs().end());
+            std::string ids;
+            for (int id : sent) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+            throw EPrintError(std::string(e.what()) + " The jobs already sent for the pages before (" + ids +
+                                  ") may print.",
+                              all);
+        } catch (const EReportError& e) {
+            if (sent.empty()) throw;
+            throw EPrintError(e.what(), sent);
+        }
+    }
+    return sent;
 }
 
 } // namespace qm

@@ -123,7 +123,7 @@ TEST(PrintDialog, PrintsThroughTheDefaultPrinterAndReportsFaultsKeepingThePrevie
         std::size_t Jobs;
         std::string Message;
     } cases[] = {
-        {aOk, 1, ""},   // one job for the run, its pages at their own sizes
+        {aOk, 2, ""},   // one job for each tape width, the pages at their own sizes
         {aCancel, 0, ""},
         {aStopFirst, 0, "The printer \"qm-pdf\" is stopped"},
     };
@@ -154,7 +154,12 @@ TEST(PrintDialog, PrintsThroughTheDefaultPrinterAndReportsFaultsKeepingThePrevie
         ASSERT_EQ(added.size(), c.Jobs);
         if (added.empty()) continue;
         const double want[][2] = {{9, 40}, {12, 60}};
-        std::vector<TPtSize> sizes = PdfPageSizes(added[0]);
+        std::sort(added.begin(), added.end(), [](const std::string& a, const std::string& b) {
+            return std::stoi(std::filesystem::path(a).stem().string()) < std::stoi(std::filesystem::path(b).stem().string());
+        });
+        std::vector<TPtSize> sizes;
+        for (const std::string& f : added)   // job files in job order
+            for (const TPtSize& size : PdfPageSizes(f)) sizes.push_back(size);
         ASSERT_EQ(sizes.size(), 2u);
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             EXPECT_NEAR(sizes[i].W, want[i][0] * kPtPerMm, 0.5);

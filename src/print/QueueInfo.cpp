@@ -76,13 +76,6 @@ bool TQueueInfo::TakesTape() const {
     });
 }
 
-std::vector<TQueueOption> TapeOptions(const TQueueInfo& queue) {
-    std::vector<TQueueOption> out;
-    for (const char* name : kTapeOptionNames)
-        if (const TQueueOption* o = queue.Option(name)) out.push_back(*o);
-    return out;
-}
-
 namespace detail {
 
 // The queue's description from its PPD file.

@@ -1,7 +1,8 @@
 // What a print queue's driver (its PPD) offers: its options with their
 // values and defaults, and the paper it takes. The print path checks a
-// run's options and media against it before anything is sent; the print
-// dialog shows the tape printer's own options from it.
+// run's media, and the options a user gave, against it before anything
+// is sent. (The print dialog shows the options through GTK's own CUPS
+// backend, which reads the same PPD.)
 #pragma once
 
 #include <map>
@@ -39,13 +40,6 @@ struct TQueueInfo {
     // A tape printer's queue: its papers are tapes (none of them wider than 62 mm).
     bool TakesTape() const;
 };
-
-// The tape printer's own options, in the order the print dialog shows them.
-inline constexpr const char* kTapeOptionNames[] = {"AutoCut", "CutLabel", "HalfCut", "AutoEject",
-                                                   "MirrorPrint", "PrintDensity", "PrintQuality"};
-
-// Those of the queue's options that are tape options (kTapeOptionNames).
-std::vector<TQueueOption> TapeOptions(const TQueueInfo& queue);
 
 // Asks the print server for the queue's description ("": the default
 // queue). Throws EReportError / EPrintError as PrintReport does.

@@ -6,6 +6,7 @@
 // no chain printing; ESC i A n: cut every n labels).
 #include "PrintRig.h"
 
+#include "print/QueueInfo.h"
 #include "report/ReportJson.h"
 
 #include <fstream>
@@ -28,6 +29,40 @@ std::vector<int> JobIds(const std::string& out) {
     std::vector<int> ids;
     for (int id; in >> id;) ids.push_back(id);
     return ids;
+}
+
+// What each queue's driver offers, with its defaults, as its PPD says.
+TEST(TapeOptions, EachQueueOffersWhatItsDriverDescribes) {
+    TUseServer server(RigSocket());
+    struct {
+        const char* Queue;
+        std::vector<std::pair<std::string, std::string>> Offered;   // option, default
+        std::vector<std::string> Absent;
+        bool Tape;
+    } cases[] = {
+        {"qm-ptouch", {{"AutoCut", "True"}, {"AutoEject", "True"}, {"MirrorPrint", "False"}}, {"HalfCut", "CutLabel"}, true},
+        {"qm-ptouch-cut", {{"AutoCut", "True"}, {"AutoEject", "True"}, {"HalfCut", "True"}, {"CutLabel", "0"}}, {}, true},
+        {"qm-a4", {}, {"AutoCut"}, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.Queue);
+        const TQueueInfo q = DescribeQueue(c.Queue);
+        EXPECT_TRUE(q.HasPpd);
+        EXPECT_EQ(q.TakesTape(), c.Tape);
+        for (const auto& [name, def] : c.Offered) {
+            const TQueueOption* o = q.Option(name);
+            ASSERT_NE(o, nullptr) << name;
+            EXPECT_EQ(o->Default, def) << name;
+        }
+        for (const std::string& name : c.Absent) EXPECT_EQ(q.Option(name), nullptr) << name;
+        EXPECT_EQ(q.Option("PageSize"), nullptr) << "the paper is no option of the job";
+    }
+    const TQueueInfo cut = DescribeQueue("qm-ptouch-cut");
+    const TQueueOption* every = cut.Option("CutLabel");
+    ASSERT_NE(every, nullptr);
+    ASSERT_FALSE(every->Choices.empty());
+    EXPECT_EQ(every->Choices.front().Value, "0");
+    EXPECT_EQ(every->Choices.front().Text, "Off");
 }
 
 TEST(TapeOptions, EachChoiceReachesThePrinterAsTheDriverDocumentsIt) {

@@ -223,6 +223,95 @@ TEST(PrintDialog, TheChoicesMadeInTheDialogReachThePrinter) {
     }
 }
 
+// The tape printer's own options, as the queue's PPD offers them, start at
+// the queue's defaults and then at the last choice for that queue in this
+// run; a choice made for one queue never reaches another.
+TEST(PrintDialog, DriverOptionsAreKeptPerQueueForTheRun) {
+    TUseServer server(RigSocket());
+    TfrxReport report;
+    AddTapePage(report, 12, 40, "ODF 01");
+    Gtk::Window preview;
+    preview.show();
+    TScriptedSeam ui;
+    struct {
+        const char* Queue;
+        const char* Option;   // a check box of the driver's options
+        bool Shown;           // its state when the dialog shows it
+        bool Set;             // what the user leaves it at
+        int Mode, Extended;   // what the raster carries: ESC i M & 0x40, ESC i K & 0x0c
+    } steps[] = {
+        {"qm-ptouch", "Auto Cut", true, false, 0x00, 0x08},        // the queue's default, switched off
+        {"qm-ptouch-cut", "Auto Cut", true, true, 0x40, 0x0c},     // its own default, not qm-ptouch's choice
+        {"qm-ptouch-cut", "Half Cut (Crack & Peel)", true, false, 0x40, 0x08},
+        {"qm-ptouch", "Auto Cut", false, false, 0x00, 0x08},       // the last choice for qm-ptouch
+        {"qm-ptouch-cut", "Half Cut (Crack & Peel)", false, false, 0x40, 0x08},
+    };
+    for (auto& step : steps) {
+        SCOPED_TRACE(std::string(step.Queue) + ", " + step.Option);
+        const std::set<std::string> before = OutFiles(step.Queue);
+        bool answered = false, shown = !step.Shown;
+        sigc::connection poll = Glib::signal_timeout().connect([&] {
+            Gtk::PrintUnixDialog* d = PrintDialog();
+            if (!d || !d->get_selected_printer()) return true;
+            if (d->get_selected_printer()->get_name() != step.Queue) {
+                SelectPrinter(*d, step.Queue);
+                return true;
+            }
+            Gtk::CheckButton* box = FindCheck(*d, step.Option);   // once the driver's options are loaded
+            if (!box) return true;
+            shown = box->get_active();
+            box->set_active(step.Set);
+            answered = true;
+            d->response(Gtk::RESPONSE_OK);
+            return false;
+        }, 50);
+        PrintFromPreview(report, &preview);
+        poll.disconnect();
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(shown, step.Shown);
+        EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
+        std::vector<std::string> added;
+        RunUntil([&] {
+            added.clear();
+            for (const std::string& f : OutFiles(step.Queue)) if (!before.count(f)) added.push_back(f);
+            return !added.empty();
+        }, 60);
+        ASSERT_EQ(added.size(), 1u);
+        const std::vector<TPtouchPage> printed = DecodePtouch(added[0]);
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(printed[0].Mode & 0x40, step.Mode);
+        EXPECT_EQ(printed[0].Extended & 0x0c, step.Extended);
+    }
+}
+
+// Pages the chosen printer cannot take are named in a message box; nothing
+// is sent and the preview stays.
+TEST(PrintDialog, PagesThePrinterCannotTakeAreNamedAndNothingIsSent) {
+    TUseServer server(RigSocket());
+    TfrxReport report;
+    AddTapePage(report, 12, 40, "ODF 01");
+    AddA4Page(report, "RXI T&P Labels");
+    Gtk::Window preview;
+    preview.show();
+    TScriptedSeam ui;
+    const std::set<std::string> before = AllOutFiles();
+    TDialogAnswer answer([&](Gtk::PrintUnixDialog& d) {
+        SelectPrinter(d, "qm-ptouch");
+        sigc::connection* self = new sigc::connection;
+        *self = Glib::signal_timeout().connect([&d, self] {
+            if (!d.get_selected_printer() || d.get_selected_printer()->get_name() != "qm-ptouch") return true;
+            d.response(Gtk::RESPONSE_OK);
+            delete self;
+            return false;
+        }, 50);
+    });
+    PrintFromPreview(report, &preview);
+    EXPECT_TRUE(answer.Given);
+    EXPECT_EQ(ui.LastMessage(), "Page 2 is A4; the printer qm-ptouch takes tape only.");
+    EXPECT_TRUE(preview.get_visible());
+    EXPECT_EQ(AllOutFiles(), before) << "something was sent";
+}
+
 } // namespace
 
 namespace {

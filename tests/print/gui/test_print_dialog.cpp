@@ -83,6 +83,28 @@ bool SelectPrinter(Gtk::PrintUnixDialog& d, const std::string& name) {
     return false;
 }
 
+// Prints from the preview, answering the dialog once it shows with the
+// queue selected (selecting it first): answer returns false while what it
+// needs has not loaded yet, and responds to the dialog when it returns true.
+// Returns whether it was answered.
+bool PrintOnQueue(TfrxReport& report, Gtk::Window& preview, const std::string& queue,
+                  const std::function<bool(Gtk::PrintUnixDialog&)>& answer) {
+    bool answered = false;
+    sigc::connection poll = Glib::signal_timeout().connect([&] {
+        Gtk::PrintUnixDialog* d = PrintDialog();
+        if (!d || !d->get_selected_printer()) return true;
+        if (d->get_selected_printer()->get_name() != queue) {
+            SelectPrinter(*d, queue);
+            return true;
+        }
+        answered = answer(*d);
+        return !answered;
+    }, 50);
+    PrintFromPreview(report, &preview);
+    poll.disconnect();
+    return answered;
+}
+
 Gtk::Label* FindLabel(Gtk::Widget& root, const std::string& text) {
     if (auto* l = dynamic_cast<Gtk::Label*>(&root); l && l->get_text() == text) return l;
     if (auto* c = dynamic_cast<Gtk::Container*>(&root))
@@ -181,29 +203,19 @@ TEST(PrintDialog, TheChoicesMadeInTheDialogReachThePrinter) {
     TScriptedSeam ui;
     std::set<std::string> before = OutFiles("qm-ptouch");
 
-    bool answered = false;
-    sigc::connection poll = Glib::signal_timeout().connect([&] {
-        Gtk::PrintUnixDialog* d = PrintDialog();
-        if (!d || !d->get_selected_printer()) return true;
-        if (d->get_selected_printer()->get_name() != "qm-ptouch") {
-            SelectPrinter(*d, "qm-ptouch");
-            return true;
-        }
-        Gtk::CheckButton* cut = FindCheck(*d, "Auto Cut");   // the driver's option, once loaded
-        auto* copies = dynamic_cast<Gtk::SpinButton*>(FindById(*d, "copies_spin"));
-        auto* range = dynamic_cast<Gtk::RadioButton*>(FindById(*d, "page_range_radio"));
-        auto* entry = dynamic_cast<Gtk::Entry*>(FindById(*d, "page_range_entry"));
-        if (!cut || !copies || !range || !entry) return true;
+    const bool answered = PrintOnQueue(report, preview, "qm-ptouch", [](Gtk::PrintUnixDialog& d) {
+        Gtk::CheckButton* cut = FindCheck(d, "Auto Cut");   // the driver's option, once loaded
+        auto* copies = dynamic_cast<Gtk::SpinButton*>(FindById(d, "copies_spin"));
+        auto* range = dynamic_cast<Gtk::RadioButton*>(FindById(d, "page_range_radio"));
+        auto* entry = dynamic_cast<Gtk::Entry*>(FindById(d, "page_range_entry"));
+        if (!cut || !copies || !range || !entry) return false;
         cut->set_active(false);
         copies->set_value(2);
         range->set_active(true);
         entry->set_text("2");
-        answered = true;
-        d->response(Gtk::RESPONSE_OK);
-        return false;
-    }, 50);
-    PrintFromPreview(report, &preview);
-    poll.disconnect();
+        d.response(Gtk::RESPONSE_OK);
+        return true;
+    });
     ASSERT_TRUE(answered);
     EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
 
@@ -249,24 +261,15 @@ TEST(PrintDialog, DriverOptionsAreKeptPerQueueForTheRun) {
     for (auto& step : steps) {
         SCOPED_TRACE(std::string(step.Queue) + ", " + step.Option);
         const std::set<std::string> before = OutFiles(step.Queue);
-        bool answered = false, shown = !step.Shown;
-        sigc::connection poll = Glib::signal_timeout().connect([&] {
-            Gtk::PrintUnixDialog* d = PrintDialog();
-            if (!d || !d->get_selected_printer()) return true;
-            if (d->get_selected_printer()->get_name() != step.Queue) {
-                SelectPrinter(*d, step.Queue);
-                return true;
-            }
-            Gtk::CheckButton* box = FindCheck(*d, step.Option);   // once the driver's options are loaded
-            if (!box) return true;
+        bool shown = !step.Shown;
+        const bool answered = PrintOnQueue(report, preview, step.Queue, [&](Gtk::PrintUnixDialog& d) {
+            Gtk::CheckButton* box = FindCheck(d, step.Option);   // once the driver's options are loaded
+            if (!box) return false;
             shown = box->get_active();
             box->set_active(step.Set);
-            answered = true;
-            d->response(Gtk::RESPONSE_OK);
-            return false;
-        }, 50);
-        PrintFromPreview(report, &preview);
-        poll.disconnect();
+            d.response(Gtk::RESPONSE_OK);
+            return true;
+        });
         ASSERT_TRUE(answered);
         EXPECT_EQ(shown, step.Shown);
         EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
@@ -295,18 +298,10 @@ TEST(PrintDialog, PagesThePrinterCannotTakeAreNamedAndNothingIsSent) {
     preview.show();
     TScriptedSeam ui;
     const std::set<std::string> before = AllOutFiles();
-    TDialogAnswer answer([&](Gtk::PrintUnixDialog& d) {
-        SelectPrinter(d, "qm-ptouch");
-        sigc::connection* self = new sigc::connection;
-        *self = Glib::signal_timeout().connect([&d, self] {
-            if (!d.get_selected_printer() || d.get_selected_printer()->get_name() != "qm-ptouch") return true;
-            d.response(Gtk::RESPONSE_OK);
-            delete self;
-            return false;
-        }, 50);
-    });
-    PrintFromPreview(report, &preview);
-    EXPECT_TRUE(answer.Given);
+    EXPECT_TRUE(PrintOnQueue(report, preview, "qm-ptouch", [](Gtk::PrintUnixDialog& d) {
+        d.response(Gtk::RESPONSE_OK);
+        return true;
+    }));
     EXPECT_EQ(ui.LastMessage(), "Page 2 is A4; the printer qm-ptouch takes tape only.");
     EXPECT_TRUE(preview.get_visible());
     EXPECT_EQ(AllOutFiles(), before) << "something was sent";

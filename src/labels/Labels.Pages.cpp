@@ -78,6 +78,7 @@ TInkBand InkBand(double tapeMm, double topMarginMm)
 enum class TInkFit { Fits, Moves, TooTall };
 struct TInkRows {
     TInkFit Fit = TInkFit::Fits;
+    bool Inked = false;
     double Top = 0, Bottom = 0;   // report units, as the cell's Top
 };
 // Fits: the ink lies within the band and within the cell (which clips it),
@@ -88,6 +89,7 @@ TInkRows InkRows(const TfrxMemoView& m, const TInkBand& band)
     TInkRows ink;
     if (!band.Known || !CellInkRows(m, ink.Top, ink.Bottom))
         return ink;
+    ink.Inked = true;
     const bool inCell = ink.Top >= 0 && ink.Bottom <= m.Height;
     ink.Top += m.Top;
     ink.Bottom += m.Top;
@@ -121,6 +123,25 @@ void KeepInkOnTape(TfrxMemoView& m, const TInkBand& band)
     const TInkRows ink = InkRows(m, band);
     if (ink.Fit == TInkFit::Moves)
         MoveInkIntoBand(m, band, ink);
+}
+
+// Two lines one above the other (the upper and the lower cell of a block),
+// each kept on the band; where their ink would then run into each other,
+// the upper line's is put at the top of the band and the lower line's at its
+// bottom. False when even that leaves them running into each other.
+bool StackOnTape(TfrxMemoView& upper, TfrxMemoView& lower, const TInkBand& band)
+{
+    KeepInkOnTape(upper, band);
+    KeepInkOnTape(lower, band);
+    const TInkRows u = InkRows(upper, band), l = InkRows(lower, band);
+    if (!u.Inked || !l.Inked || u.Bottom <= l.Top)
+        return true;
+    const double hu = u.Bottom - u.Top, hl = l.Bottom - l.Top;
+    if (hu + hl > band.Bottom - band.Top)
+        return false;
+    MoveInkIntoBand(upper, {band.Top, band.Top + hu, true}, u);
+    MoveInkIntoBand(lower, {band.Bottom - hl, band.Bottom, true}, l);
+    return true;
 }
 
 // The largest size, in half points below fontSize and down to
@@ -207,7 +228,37 @@ double AddTextLabel(TfrxReport& report, const std::string& text, int fontSize,
 double AddWrapLabel(TfrxReport& report, const std::string& upperLeft, const std::string& lowerLeft,
                     const std::string& upperRight, const std::string& lowerRight, double wrapMm)
 {
-    TMeasured m1(upperLeft, 9), m2(lowerLeft, 9), m4(upperRight, 9), m5(lowerRight, 9);
+    auto setCell = [](TfrxMemoView& m, const std::string& text, double size, double left, double top,
+                      double width, double heightMm, TfrxHAlign hAlign, bool wordWrap) {
+        m.Font.Size = size;
+        m.VAlign = vaCenter;
+        m.GapX = 1;
+        m.Text = text;
+        m.SetBounds(left, top, width, heightMm * fr01cm);
+        m.HAlign = hAlign;
+        m.WordWrap = wordWrap;
+    };
+    // The texts' size: 9 pt, unless the two lines of a block cannot both
+    // print whole at it; then the largest size in half points at which they
+    // can (where none can, 9 pt).
+    const TInkBand band = InkBand(9, 1);
+    auto blocksPrintWhole = [&](double size) {
+        for (const auto* pair : {&upperLeft, &upperRight}) {
+            TfrxMemoView upper, lower;
+            setCell(upper, *pair, size, 0, 0, 0, 3.5, haLeft, false);
+            setCell(lower, pair == &upperLeft ? lowerLeft : lowerRight, size, 0, 3.5 * fr01cm, 0, 3.5, haLeft, false);
+            if (!StackOnTape(upper, lower, band))
+                return false;
+        }
+        return true;
+    };
+    double size = 9;
+    while (!blocksPrintWhole(size) && size - 0.5 >= kMinShrunkFontSize)
+        size -= 0.5;
+    if (!blocksPrintWhole(size))
+        size = 9;
+
+    TMeasured m1(upperLeft, size), m2(lowerLeft, size), m4(upperRight, size), m5(lowerRight, size);
     double b = 0;
     for (const TMeasured* m : {&m1, &m2, &m4, &m5}) {
         if (m->Width > b)
@@ -218,26 +269,21 @@ double AddWrapLabel(TfrxReport& report, const std::string& upperLeft, const std:
     CheckLabelLength(length);
 
     TfrxReportPage& page = NewLandscapePage(report, 9, length, 3, 1, 3, 1);
-    const TInkBand band = InkBand(page.PaperHeight, page.TopMargin);
-    auto addCell = [&page, &band](TMeasured* measured, const std::string& text, double left, double top,
-                           double width, double heightMm, TfrxHAlign hAlign, bool wordWrap) {
+    auto addCell = [&](TMeasured* measured, const std::string& text, double cellSize, double left, double top,
+                       double width, double heightMm, TfrxHAlign hAlign, bool wordWrap) -> TfrxMemoView& {
         TfrxMemoView& m = page.AddMemo();
-        m.Font.Size = 9;
-        m.VAlign = vaCenter;
-        m.GapX = 1;
-        m.Text = text;
-        m.SetBounds(left, top, width, heightMm * fr01cm);
-        m.HAlign = hAlign;
-        m.WordWrap = wordWrap;
-        KeepInkOnTape(m, band);
+        setCell(m, text, cellSize, left, top, width, heightMm, hAlign, wordWrap);
         if (measured)
             m.AdoptShape(measured->Cell);
+        return m;
     };
-    addCell(&m1, upperLeft, 0, 0, b, 3.5, haRight, false);
-    addCell(&m2, lowerLeft, 0, 3.5 * fr01cm, b, 3.5, haRight, false);
-    addCell(nullptr, "|", b, 0, wrap, 7, haCenter, true);
-    addCell(&m4, upperRight, b + wrap, 0, b, 3.5, haLeft, false);
-    addCell(&m5, lowerRight, b + wrap, 3.5 * fr01cm, b, 3.5, haLeft, false);
+    TfrxMemoView& c1 = addCell(&m1, upperLeft, size, 0, 0, b, 3.5, haRight, false);
+    TfrxMemoView& c2 = addCell(&m2, lowerLeft, size, 0, 3.5 * fr01cm, b, 3.5, haRight, false);
+    KeepInkOnTape(addCell(nullptr, "|", 9, b, 0, wrap, 7, haCenter, true), band);
+    TfrxMemoView& c4 = addCell(&m4, upperRight, size, b + wrap, 0, b, 3.5, haLeft, false);
+    TfrxMemoView& c5 = addCell(&m5, lowerRight, size, b + wrap, 3.5 * fr01cm, b, 3.5, haLeft, false);
+    StackOnTape(c1, c2, band);
+    StackOnTape(c4, c5, band);
     return page.PaperWidth;
 }
 
@@ -364,8 +410,7 @@ double AddTwoLineLabel(TfrxReport& report, const std::string& UpperLine, const s
     // An upper line too long for its cell keeps its beginning visible.
     if (upper.CalcWidth() > upper.Width)
         upper.HAlign = haLeft;
-    KeepInkOnTape(upper, band);
-    KeepInkOnTape(addLine(LowerLine, 3.5), band);
+    StackOnTape(upper, addLine(LowerLine, 3.5), band);
     return page.PaperWidth;
 }
 

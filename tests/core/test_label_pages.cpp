@@ -197,6 +197,65 @@ TEST(LabelPages, TextLabelsKeepTheirInkOnThePrintedBandOfTheTape)
     }
 }
 
+// The two lines of a 9 mm block (tails, cable flags, two-line labels) each
+// print whole, one above the other: where accents of the lower line and
+// descenders of the upper one would run into each other, the lines go to
+// the band's top and bottom edge, and where even that is too little, the
+// block's texts are made smaller (to the largest half-point size that
+// serves); texts that fit keep the builders' layout.
+TEST(LabelPages, TheTwoLinesOfA9mmBlockPrintWholeAndApart)
+{
+    const std::string accents = "\xc3\x85LESUND \xc3\x85\xc3\x84\xc3\x96 (24)";
+    struct Case {
+        const char* name;
+        std::function<void(TfrxReport&)> build;
+        double size;   // the texts' size: 0 for smaller than the builder's own
+    };
+    const Case cases[] = {
+        {"tail, capitals", [](TfrxReport& r) { AddTailLabel(r, "TX 01", "RX 02", "ODF 11", "RACK 12"); }, 9},
+        {"tail, descenders over accents", [&](TfrxReport& r) { AddTailLabel(r, accents, accents, "Qg", "\xc3\x89g"); }, 0},
+        // stacked at the band's edges, they fit at the builder's size
+        {"cable flag, descenders over accents", [&](TfrxReport& r) { AddCableFlagLabel(r, "gjpqy (24)", accents, 6, 1, true); }, 9},
+        {"two-line label", [&](TfrxReport& r) { AddTwoLineLabel(r, accents, accents); }, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxReport report;
+        c.build(report);
+        const TfrxReportPage& p = report.Page(0);
+        const TTapeBandMm band = TapePrintableBand(9, 1);
+        std::vector<std::pair<double, double>> ink;   // mm from the page's top, per cell
+        for (const auto& m : p.Memos()) {
+            double top = 0, bottom = 0;
+            if (m->Text == "|" || !CellInkRows(*m, top, bottom)) {
+                ink.emplace_back(0, 0);
+                continue;
+            }
+            EXPECT_GE(top, -1e-9) << m->Text;
+            EXPECT_LE(bottom, m->Height + 1e-9) << m->Text;
+            ink.emplace_back(p.TopMargin + (m->Top + top) / kRuPerMm, p.TopMargin + (m->Top + bottom) / kRuPerMm);
+            EXPECT_GE(ink.back().first, band.Top - 1e-9) << m->Text;
+            EXPECT_LE(ink.back().second, band.Bottom + 1e-9) << m->Text;
+            if (c.size > 0) {
+                EXPECT_EQ(m->Font.Size, c.size) << m->Text;
+            } else {
+                EXPECT_LT(m->Font.Size, 9) << m->Text;
+            }
+            EXPECT_EQ(std::fmod(m->Font.Size * 2, 1), 0) << m->Text;
+        }
+        // Upper and lower line of each block (cells 1/2 and 4/5; the
+        // two-line label's 1/2) do not run into each other.
+        const std::vector<std::pair<std::size_t, std::size_t>> pairs =
+            ink.size() == 5 ? std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {3, 4}}
+                            : std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}};
+        for (const auto& [u, l] : pairs) {
+            if (ink[u].second > 0 && ink[l].second > 0) {
+                EXPECT_LE(ink[u].second, ink[l].first + 1e-9);
+            }
+        }
+    }
+}
+
 // ------------------------------------------------------------ cable flags and tails
 
 struct WrapCase {

@@ -106,6 +106,8 @@ TEST_F(PtouchInk, TapeLabelsPrintWithinThePrintablePinsAndWhole) {
         {"9 mm gjpqy", [](TfrxReport& r) { AddTextLabel9mm(r, "gjpqy", 16); }},
         {"9 mm brackets", [](TfrxReport& r) { AddTextLabel9mm(r, "([{}])", 16); }},
         {"9 mm DRAWER 02 (24)", [](TfrxReport& r) { AddTextLabel9mm(r, "DRAWER 02 (24)", 16); }},
+        {"tail label, descenders over accents",
+         [](TfrxReport& r) { AddTailLabel(r, "\xc3\x85LESUND (24)", "\xc3\x85\xc3\x84\xc3\x96 gjpqy", "Qg", "\xc3\x89g"); }},
         {"tail label, accents above and descenders below",
          [](TfrxReport& r) { AddTailLabel(r, kAccents, "gjpqy (24)", "\xc3\x89\xc3\x88 \xc3\x91", "Qg ([{}])"); }},
         {"two-line label, accents above and descenders below",

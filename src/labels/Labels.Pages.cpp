@@ -145,35 +145,41 @@ bool StackOnTape(TfrxMemoView& upper, TfrxMemoView& lower, const TInkBand& band)
 }
 
 // The largest size, in half points below fontSize and down to
-// kMinShrunkFontSize, at which the text's ink is no higher than the band;
-// fontSize itself when there is none.
-double SizeThatFitsBand(const std::string& text, double fontSize, const TInkBand& band)
+// kMinShrunkFontSize, at which the text's ink is no higher than the band,
+// with the text measured at it; fontSize itself when there is none (and
+// measured is left as it is). ownInk: the ink's height at fontSize.
+double SizeThatFitsBand(const std::string& text, double fontSize, double ownInk, const TInkBand& band,
+                        std::unique_ptr<TMeasured>& measured)
 {
-    TfrxMemoView probe;
-    probe.VAlign = vaCenter;
-    probe.WordWrap = false;
-    probe.Height = band.Bottom - band.Top;
-    probe.Text = text;
-    auto inkHeight = [&probe](double size) {
-        probe.Font.Size = size;
-        double top = 0, bottom = 0;
-        return CellInkRows(probe, top, bottom) ? bottom - top : 0.0;
-    };
     const double room = band.Bottom - band.Top;
-    const double own = inkHeight(fontSize);
+    std::unique_ptr<TMeasured> probe, best;
+    auto fitsAt = [&](double size) {
+        probe = std::make_unique<TMeasured>(text, size);
+        probe->Cell.WordWrap = false;
+        probe->Cell.Height = room;
+        double top = 0, bottom = 0;
+        return !CellInkRows(probe->Cell, top, bottom) || bottom - top <= room;
+    };
     // Unhinted ink grows in proportion to the size: start next to the
     // answer, then step to it.
-    double size = own > 0 ? std::floor(fontSize * room / own * 2) / 2 : fontSize - 0.5;
+    double size = ownInk > 0 ? std::floor(fontSize * room / ownInk * 2) / 2 : fontSize - 0.5;
     size = std::clamp(size, kMinShrunkFontSize, fontSize - 0.5);
-    bool fits = inkHeight(size) <= room;
-    if (fits) {
-        while (size + 0.5 < fontSize && inkHeight(size + 0.5) <= room)
+    if (fitsAt(size)) {
+        best = std::move(probe);
+        while (size + 0.5 < fontSize && fitsAt(size + 0.5)) {
             size += 0.5;
+            best = std::move(probe);
+        }
     } else {
-        while (!fits && size - 0.5 >= kMinShrunkFontSize)
-            fits = inkHeight(size -= 0.5) <= room;
+        while (!best && size - 0.5 >= kMinShrunkFontSize) {
+            if (fitsAt(size -= 0.5))
+                best = std::move(probe);
+        }
     }
-    return fits ? size : fontSize;
+    if (!best)
+        return fontSize;
+    measured = std::move(best);
+    return size;
 }
 
 // One line of text on tape: the page is as long as the measured text plus
@@ -196,17 +202,11 @@ double AddTextLabel(TfrxReport& report, const std::string& text, int fontSize,
         m.GapX = 1;
         m.Text = text;
     };
-    TInkRows ink;
-    {
-        TfrxMemoView probe;
-        cellAt(probe);
-        ink = InkRows(probe, band);
-    }
-    if (ink.Fit == TInkFit::TooTall) {
-        size = SizeThatFitsBand(text, size, band);
-        if (size != fontSize)
-            measured = std::make_unique<TMeasured>(text, size);
-    }
+    // The measuring cell, placed as the label's cell, holds the text shaped.
+    cellAt(measured->Cell);
+    const TInkRows ink = InkRows(measured->Cell, band);
+    if (ink.Fit == TInkFit::TooTall)
+        size = SizeThatFitsBand(text, size, ink.Bottom - ink.Top, band, measured);
     const double w = measured->Width;
     const double length = w / fr01cm + 4 + 4;
     CheckLabelLength(length);
@@ -214,9 +214,9 @@ double AddTextLabel(TfrxReport& report, const std::string& text, int fontSize,
     TfrxReportPage& page = NewLandscapePage(report, tapeWidth, length, 1, topMargin, 1, 1);
     TfrxMemoView& m = page.AddMemo();
     cellAt(m);
+    m.AdoptShape(measured->Cell);   // shaped once, when it was measured
     if (ink.Fit != TInkFit::Fits)
         KeepInkOnTape(m, band);
-    m.AdoptShape(measured->Cell);   // shaped once, when it was measured
     return page.PaperWidth;
 }
 
@@ -240,25 +240,30 @@ double AddWrapLabel(TfrxReport& report, const std::string& upperLeft, const std:
     };
     // The texts' size: 9 pt, unless the two lines of a block cannot both
     // print whole at it; then the largest size in half points at which they
-    // can (where none can, 9 pt).
+    // can (where none can, 9 pt). The measuring cells, placed as the
+    // blocks' cells, hold the texts shaped.
     const TInkBand band = InkBand(9, 1);
-    auto blocksPrintWhole = [&](double size) {
-        for (const auto* pair : {&upperLeft, &upperRight}) {
-            TfrxMemoView upper, lower;
-            setCell(upper, *pair, size, 0, 0, 0, 3.5, haLeft, false);
-            setCell(lower, pair == &upperLeft ? lowerLeft : lowerRight, size, 0, 3.5 * fr01cm, 0, 3.5, haLeft, false);
-            if (!StackOnTape(upper, lower, band))
-                return false;
+    const std::string* texts[4] = {&upperLeft, &lowerLeft, &upperRight, &lowerRight};
+    std::unique_ptr<TMeasured> measured[4];
+    auto blocksPrintWholeAt = [&](double size) {
+        for (int i = 0; i < 4; ++i) {
+            measured[i] = std::make_unique<TMeasured>(*texts[i], size);
+            TfrxMemoView& m = measured[i]->Cell;
+            setCell(m, *texts[i], size, 0, i % 2 ? 3.5 * fr01cm : 0, measured[i]->Width, 3.5, haLeft, false);
         }
-        return true;
+        return StackOnTape(measured[0]->Cell, measured[1]->Cell, band) &&
+               StackOnTape(measured[2]->Cell, measured[3]->Cell, band);
     };
     double size = 9;
-    while (!blocksPrintWhole(size) && size - 0.5 >= kMinShrunkFontSize)
-        size -= 0.5;
-    if (!blocksPrintWhole(size))
-        size = 9;
-
-    TMeasured m1(upperLeft, size), m2(lowerLeft, size), m4(upperRight, size), m5(lowerRight, size);
+    if (!blocksPrintWholeAt(size)) {
+        bool found = false;
+        for (size = 8.5; size >= kMinShrunkFontSize && !found; size -= 0.5)
+            found = blocksPrintWholeAt(size);
+        size = found ? size + 0.5 : 9;
+        if (!found)
+            blocksPrintWholeAt(size);   // measured again at the size used
+    }
+    TMeasured &m1 = *measured[0], &m2 = *measured[1], &m4 = *measured[2], &m5 = *measured[3];
     double b = 0;
     for (const TMeasured* m : {&m1, &m2, &m4, &m5}) {
         if (m->Width > b)

@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -53,6 +54,7 @@ struct TCommand {
     TOutput Output = TOutput::None;
     std::string Target;                  // --pdf FILE, --png DIR
     std::optional<std::string> Printer;  // --printer NAME
+    std::map<std::string, std::string> DriverOptions;   // -o NAME=VALUE
     std::string Csv;                     // --csv FILE
     std::optional<bool> Progress;        // --progress, --no-progress; else after a second
 };
@@ -110,6 +112,16 @@ const TOption kOptions[] = {
      [](TCommand& c, const std::string& n, const std::string&) { SetOutput(c, TOutput::Print, n); }},
     {"--printer", "NAME", "a printer name", true, "with --print: the queue (default: the system's default)",
      [](TCommand& c, const std::string&, const std::string& v) { c.Printer = v; }},
+    {"-o", "NAME=VALUE", "NAME=VALUE", true,
+     "with --print: an option of the queue's driver, as lp\n"
+     "takes it (AutoCut=False, CutLabel=10, HalfCut=True,\n"
+     "AutoEject=False); may be given more than once. One the\n"
+     "queue does not offer is refused before anything is sent",
+     [](TCommand& c, const std::string& n, const std::string& v) {
+         const std::size_t eq = v.find('=');
+         if (eq == 0 || eq == std::string::npos) throw EUsage(n + " needs NAME=VALUE, not " + Quoted(v));
+         c.DriverOptions[v.substr(0, eq)] = v.substr(eq + 1);
+     }},
     {"--csv", "FILE", "a file name", false,
      "one job per data row of the CSV file FILE (- reads\n"
      "stdin), all their labels to the one output; see\n"
@@ -309,6 +321,7 @@ TCommand Parse(int argc, char** argv) {
     if (cmd.Kind.empty()) throw EUsage("no label kind given; kinds: " + KindNames());
     if (cmd.Output == TOutput::None) throw EUsage("no output: give one of --pdf FILE, --png DIR, --json, --print");
     if (cmd.Printer && cmd.Output != TOutput::Print) throw EUsage("--printer goes with --print");
+    if (!cmd.DriverOptions.empty() && cmd.Output != TOutput::Print) throw EUsage("-o goes with --print");
     return cmd;
 }
 
@@ -348,6 +361,8 @@ public:
         case TOutput::Print: {
             TPrintRequest req;
             req.Printer = cmd.Printer.value_or("");
+            req.Options = cmd.DriverOptions;
+            req.CheckOptions = true;
             FPrint.emplace(req);
             break;
         }

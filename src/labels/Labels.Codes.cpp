@@ -38,7 +38,7 @@ TFittedCode FitCode(const TLabelCode& code, double tapeMm) {
     if (best.ModuleDots < 1)
         throw ECodeError("The " + std::string(SymbologyName(code.Symbology)) + " code is " +
                          std::to_string(best.Symbol->Rows) + " modules high, more than the " +
-                         std::to_string(dots) + " dots that print across " + std::to_string(band->TapeMm) +
+                         std::to_string(dots) + " dots that print across " + std::to_string(static_cast<int>(std::lround(band->TapeMm))) +
                          " mm tape even at one dot a module; shorten the data or use wider tape");
     return best;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <glib.h>
 
@@ -12,6 +13,7 @@
 #include "labels/TapeBands.h"
 #include "report/Errors.h"
 #include "report/ReportModel.h"
+#include "report/TapeBand.h"
 #include "report/TextMeasure.h"
 
 namespace qm {
@@ -61,16 +63,141 @@ struct TMeasured {
     }
 };
 
+// What of a tape the printer prints (TapeBand.h), less one pin at each edge
+// for the driver's rounding of the page onto whole pins: report units from
+// the top of a page's printable area.
+struct TInkBand {
+    double Top = 0, Bottom = 0;
+    bool Known = false;
+};
+TInkBand InkBand(double tapeMm, double topMarginMm)
+{
+    const TTapeBandMm b = TapePrintableBand(tapeMm, 1);
+    return {(b.Top - topMarginMm) * fr01cm, (b.Bottom - topMarginMm) * fr01cm, b.Known};
+}
+
+// Where a cell's ink stands against the band of its tape.
+enum class TInkFit { Fits, Moves, TooTall };
+struct TInkRows {
+    TInkFit Fit = TInkFit::Fits;
+    bool Inked = false;
+    double Top = 0, Bottom = 0;   // report units, as the cell's Top
+};
+// Fits: the ink lies within the band and within the cell (which clips it),
+// or there is none; Moves: it would fit if the line were moved; TooTall:
+// it is higher than the band.
+TInkRows InkRows(const TfrxMemoView& m, const TInkBand& band)
+{
+    TInkRows ink;
+    if (!band.Known || !CellInkRows(m, ink.Top, ink.Bottom))
+        return ink;
+    ink.Inked = true;
+    const bool inCell = ink.Top >= 0 && ink.Bottom <= m.Height;
+    ink.Top += m.Top;
+    ink.Bottom += m.Top;
+    if (ink.Bottom - ink.Top > band.Bottom - band.Top)
+        ink.Fit = TInkFit::TooTall;
+    else if (!inCell || ink.Top < band.Top || ink.Bottom > band.Bottom)
+        ink.Fit = TInkFit::Moves;
+    return ink;
+}
+
+// Moves a centred cell's line by the least distance that brings its ink
+// into the band, and makes the cell tall enough around its middle to hold
+// all of that ink (the text keeps its place against the cell's middle).
+void MoveInkIntoBand(TfrxMemoView& m, const TInkBand& band, const TInkRows& ink)
+{
+    double d = 0;
+    if (ink.Top < band.Top)
+        d = band.Top - ink.Top;
+    else if (ink.Bottom > band.Bottom)
+        d = band.Bottom - ink.Bottom;
+    const double middle = m.Top + m.Height / 2 + d;
+    const double half = std::max({m.Height / 2, middle - (ink.Top + d), ink.Bottom + d - middle});
+    m.Top = middle - half;
+    m.Height = 2 * half;
+}
+
+// A cell of a fixed layout whose ink the printer would not print whole is
+// moved onto the printed band where its ink fits there.
+void KeepInkOnTape(TfrxMemoView& m, const TInkBand& band)
+{
+    const TInkRows ink = InkRows(m, band);
+    if (ink.Fit == TInkFit::Moves)
+        MoveInkIntoBand(m, band, ink);
+}
+
+// Two lines one above the other (the upper and the lower cell of a block),
+// each kept on the band; where their ink would then run into each other,
+// the upper line's is put at the top of the band and the lower line's at its
+// bottom. False when even that leaves them running into each other.
+bool StackOnTape(TfrxMemoView& upper, TfrxMemoView& lower, const TInkBand& band)
+{
+    KeepInkOnTape(upper, band);
+    KeepInkOnTape(lower, band);
+    const TInkRows u = InkRows(upper, band), l = InkRows(lower, band);
+    if (!u.Inked || !l.Inked || u.Bottom <= l.Top)
+        return true;
+    const double hu = u.Bottom - u.Top, hl = l.Bottom - l.Top;
+    if (hu + hl > band.Bottom - band.Top)
+        return false;
+    MoveInkIntoBand(upper, {band.Top, band.Top + hu, true}, u);
+    MoveInkIntoBand(lower, {band.Bottom - hl, band.Bottom, true}, l);
+    return true;
+}
+
+// The largest size, in half points below fontSize and down to
+// kMinShrunkFontSize, at which the text's ink is no higher than the band,
+// with the text measured at it; fontSize itself when there is none (and
+// measured is left as it is). ownInk: the ink's height at fontSize.
+double SizeThatFitsBand(const std::string& text, double fontSize, double ownInk, const TInkBand& band,
+                        std::unique_ptr<TMeasured>& measured)
+{
+    const double room = band.Bottom - band.Top;
+    std::unique_ptr<TMeasured> probe, best;
+    auto fitsAt = [&](double size) {
+        probe = std::make_unique<TMeasured>(text, size);
+        probe->Cell.WordWrap = false;
+        probe->Cell.Height = room;
+        double top = 0, bottom = 0;
+        return !CellInkRows(probe->Cell, top, bottom) || bottom - top <= room;
+    };
+    // Unhinted ink grows in proportion to the size: start next to the
+    // answer, then step to it.
+    double size = ownInk > 0 ? std::floor(fontSize * room / ownInk * 2) / 2 : fontSize - 0.5;
+    size = std::clamp(size, kMinShrunkFontSize, fontSize - 0.5);
+    if (fitsAt(size)) {
+        best = std::move(probe);
+        while (size + 0.5 < fontSize && fitsAt(size + 0.5)) {
+            size += 0.5;
+            best = std::move(probe);
+        }
+    } else {
+        while (!best && size - 0.5 >= kMinShrunkFontSize) {
+            if (fitsAt(size -= 0.5))
+                best = std::move(probe);
+        }
+    }
+    if (!best)
+        return fontSize;
+    measured = std::move(best);
+    return size;
+}
+
 // One line of text on tape: the page is as long as the measured text plus
-// 4 mm on each side (1 mm margin, 3 mm blank).
+// 4 mm on each side (1 mm margin, 3 mm blank). A line whose ink the printer
+// would not print whole is moved onto the printed band, and where it is
+// higher than the band, drawn at the largest size that fits it; the label
+// is then as long as the text at that size.
 // With a code, the code comes first, inside the tape's printable band and on
 // the printer's dot grid, then a gap, then the text; the label grows by as
 // much.
 double AddTextLabel(TfrxReport& report, const std::string& text, int fontSize,
                     double tapeWidth, double topMargin, double cellHeight, const TFittedCode* code = nullptr)
 {
-    TMeasured measured(text, fontSize);
-    const double w = measured.Width;
+    const TInkBand inkBand = InkBand(tapeWidth, topMargin);
+    double size = fontSize;
+    auto measured = std::make_unique<TMeasured>(text, size);
     constexpr double leftMargin = 1;
     double codeLeft = 0, codeTop = 0, codeWidth = 0, textLeft = 3 * fr01cm;
     if (code) {
@@ -86,6 +213,21 @@ double AddTextLabel(TfrxReport& report, const std::string& text, int fontSize,
         codeWidth = (code->Symbol->Columns + 2 * QuietZoneModules(code->Symbology)) * code->ModuleDots * dot;
         textLeft = codeLeft + codeWidth + kCodeTextGapMm * fr01cm;
     }
+    auto cellAt = [&](TfrxMemoView& m) {
+        m.SetBounds(textLeft, 0, measured->Width, cellHeight * fr01cm);
+        m.Font.Size = size;
+        m.Align = code ? baNone : baCenter;
+        m.VAlign = vaCenter;
+        m.HAlign = haCenter;
+        m.GapX = 1;
+        m.Text = text;
+    };
+    // The measuring cell, placed as the label's cell, holds the text shaped.
+    cellAt(measured->Cell);
+    const TInkRows ink = InkRows(measured->Cell, inkBand);
+    if (ink.Fit == TInkFit::TooTall)
+        size = SizeThatFitsBand(text, size, ink.Bottom - ink.Top, inkBand, measured);
+    const double w = measured->Width;
     double length = code ? (leftMargin * fr01cm + textLeft + w) / fr01cm + 4 : w / fr01cm + 4 + 4;
     // The printer's driver takes the page's length in whole points and lays
     // the page out from its far end: a length of whole points that is also
@@ -104,14 +246,10 @@ double AddTextLabel(TfrxReport& report, const std::string& text, int fontSize,
         c.Top = codeTop;
     }
     TfrxMemoView& m = page.AddMemo();
-    m.SetBounds(textLeft, 0, w, cellHeight * fr01cm);
-    m.Font.Size = fontSize;
-    m.Align = code ? baNone : baCenter;
-    m.VAlign = vaCenter;
-    m.HAlign = haCenter;
-    m.GapX = 1;
-    m.Text = text;
-    m.AdoptShape(measured.Cell);   // shaped once, when it was measured
+    cellAt(m);
+    m.AdoptShape(measured->Cell);   // shaped once, when it was measured
+    if (ink.Fit != TInkFit::Fits)
+        KeepInkOnTape(m, inkBand);
     return page.PaperWidth;
 }
 
@@ -123,7 +261,42 @@ double AddTextLabel(TfrxReport& report, const std::string& text, int fontSize,
 double AddWrapLabel(TfrxReport& report, const std::string& upperLeft, const std::string& lowerLeft,
                     const std::string& upperRight, const std::string& lowerRight, double wrapMm)
 {
-    TMeasured m1(upperLeft, 9), m2(lowerLeft, 9), m4(upperRight, 9), m5(lowerRight, 9);
+    auto setCell = [](TfrxMemoView& m, const std::string& text, double size, double left, double top,
+                      double width, double heightMm, TfrxHAlign hAlign, bool wordWrap) {
+        m.Font.Size = size;
+        m.VAlign = vaCenter;
+        m.GapX = 1;
+        m.Text = text;
+        m.SetBounds(left, top, width, heightMm * fr01cm);
+        m.HAlign = hAlign;
+        m.WordWrap = wordWrap;
+    };
+    // The texts' size: 9 pt, unless the two lines of a block cannot both
+    // print whole at it; then the largest size in half points at which they
+    // can (where none can, 9 pt). The measuring cells, placed as the
+    // blocks' cells, hold the texts shaped.
+    const TInkBand band = InkBand(9, 1);
+    const std::string* texts[4] = {&upperLeft, &lowerLeft, &upperRight, &lowerRight};
+    std::unique_ptr<TMeasured> measured[4];
+    auto blocksPrintWholeAt = [&](double size) {
+        for (int i = 0; i < 4; ++i) {
+            measured[i] = std::make_unique<TMeasured>(*texts[i], size);
+            TfrxMemoView& m = measured[i]->Cell;
+            setCell(m, *texts[i], size, 0, i % 2 ? 3.5 * fr01cm : 0, measured[i]->Width, 3.5, haLeft, false);
+        }
+        return StackOnTape(measured[0]->Cell, measured[1]->Cell, band) &&
+               StackOnTape(measured[2]->Cell, measured[3]->Cell, band);
+    };
+    double size = 9;
+    if (!blocksPrintWholeAt(size)) {
+        bool found = false;
+        for (size = 8.5; size >= kMinShrunkFontSize && !found; size -= 0.5)
+            found = blocksPrintWholeAt(size);
+        size = found ? size + 0.5 : 9;
+        if (!found)
+            blocksPrintWholeAt(size);   // measured again at the size used
+    }
+    TMeasured &m1 = *measured[0], &m2 = *measured[1], &m4 = *measured[2], &m5 = *measured[3];
     double b = 0;
     for (const TMeasured* m : {&m1, &m2, &m4, &m5}) {
         if (m->Width > b)
@@ -134,24 +307,21 @@ double AddWrapLabel(TfrxReport& report, const std::string& upperLeft, const std:
     CheckLabelLength(length);
 
     TfrxReportPage& page = NewLandscapePage(report, 9, length, 3, 1, 3, 1);
-    auto addCell = [&page](TMeasured* measured, const std::string& text, double left, double top,
-                           double width, double heightMm, TfrxHAlign hAlign, bool wordWrap) {
+    auto addCell = [&](TMeasured* measured, const std::string& text, double cellSize, double left, double top,
+                       double width, double heightMm, TfrxHAlign hAlign, bool wordWrap) -> TfrxMemoView& {
         TfrxMemoView& m = page.AddMemo();
-        m.Font.Size = 9;
-        m.VAlign = vaCenter;
-        m.GapX = 1;
-        m.Text = text;
-        m.SetBounds(left, top, width, heightMm * fr01cm);
-        m.HAlign = hAlign;
-        m.WordWrap = wordWrap;
+        setCell(m, text, cellSize, left, top, width, heightMm, hAlign, wordWrap);
         if (measured)
             m.AdoptShape(measured->Cell);
+        return m;
     };
-    addCell(&m1, upperLeft, 0, 0, b, 3.5, haRight, false);
-    addCell(&m2, lowerLeft, 0, 3.5 * fr01cm, b, 3.5, haRight, false);
-    addCell(nullptr, "|", b, 0, wrap, 7, haCenter, true);
-    addCell(&m4, upperRight, b + wrap, 0, b, 3.5, haLeft, false);
-    addCell(&m5, lowerRight, b + wrap, 3.5 * fr01cm, b, 3.5, haLeft, false);
+    TfrxMemoView& c1 = addCell(&m1, upperLeft, size, 0, 0, b, 3.5, haRight, false);
+    TfrxMemoView& c2 = addCell(&m2, lowerLeft, size, 0, 3.5 * fr01cm, b, 3.5, haRight, false);
+    KeepInkOnTape(addCell(nullptr, "|", 9, b, 0, wrap, 7, haCenter, true), band);
+    TfrxMemoView& c4 = addCell(&m4, upperRight, size, b + wrap, 0, b, 3.5, haLeft, false);
+    TfrxMemoView& c5 = addCell(&m5, lowerRight, size, b + wrap, 3.5 * fr01cm, b, 3.5, haLeft, false);
+    StackOnTape(c1, c2, band);
+    StackOnTape(c4, c5, band);
     return page.PaperWidth;
 }
 
@@ -233,6 +403,7 @@ double AddIfcLabel(TfrxReport& report, const std::string& MainText, const std::s
                    const std::string& LowerRight)
 {
     TfrxReportPage& page = NewLandscapePage(report, 9, 66, 1, 1, 1, 1);
+    const TInkBand band = InkBand(page.PaperHeight, page.TopMargin);
     // The right-hand cells reach 1 mm past the paper's edge; only texts that
     // long are clipped there.
     struct Cell {
@@ -260,6 +431,7 @@ double AddIfcLabel(TfrxReport& report, const std::string& MainText, const std::s
         // The label has a fixed length: a long text is made smaller rather
         // than wrapped onto a line that the cell cuts off.
         ShrinkToFit(m);
+        KeepInkOnTape(m, band);
     }
     return page.PaperWidth;
 }
@@ -267,6 +439,7 @@ double AddIfcLabel(TfrxReport& report, const std::string& MainText, const std::s
 double AddTwoLineLabel(TfrxReport& report, const std::string& UpperLine, const std::string& LowerLine)
 {
     TfrxReportPage& page = NewLandscapePage(report, 9, 40, 1, 1, 1, 1);
+    const TInkBand band = InkBand(page.PaperHeight, page.TopMargin);
     auto addLine = [&page](const std::string& text, double topMm) -> TfrxMemoView& {
         TfrxMemoView& m = page.AddMemo();
         m.SetBounds(0, topMm * fr01cm, 22 * fr01cm, 3.5 * fr01cm);
@@ -282,7 +455,7 @@ double AddTwoLineLabel(TfrxReport& report, const std::string& UpperLine, const s
     // An upper line too long for its cell keeps its beginning visible.
     if (upper.CalcWidth() > upper.Width)
         upper.HAlign = haLeft;
-    addLine(LowerLine, 3.5);
+    StackOnTape(upper, addLine(LowerLine, 3.5), band);
     return page.PaperWidth;
 }
 

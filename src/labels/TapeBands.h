@@ -1,30 +1,19 @@
-// The printable band of each tape width: the pins of the tape printer's
-// head (128 pins at 180 dpi, the tape centred over it) that print on
-// that tape. All ink of a label must fall inside its tape's band. This is
-// the one table of them.
+// The printable band of a tape as the codes need it: whole printer dots on
+// the head's grid. The band of each tape width comes from the one table in
+// report/TapeBand.h.
 #pragma once
 
-#include <cstddef>
+#include "report/TapeBand.h"
 
 namespace qm {
 
-struct TTapeBand {
-    int TapeMm;
-    int FirstPin, LastPin;   // inclusive
-    constexpr int Dots() const { return LastPin - FirstPin + 1; }
-};
+using TTapeBand = TTapeHeadBand;
 
-inline constexpr TTapeBand kTapeBands[] = {{9, 39, 88}, {12, 29, 98}};
-inline constexpr double kHeadDpi = 180;
+inline constexpr double kHeadDpi = kTapeHeadDpi;
+inline constexpr int kHeadPins = kTapeHeadPins;
 
 // The band of a tape width, or null for a width not in the table.
-inline const TTapeBand* FindTapeBand(double tapeMm) {
-    for (const TTapeBand& b : kTapeBands)
-        if (b.TapeMm == tapeMm) return &b;
-    return nullptr;
-}
-
-inline constexpr int kHeadPins = 128;
+inline const TTapeBand* FindTapeBand(double tapeMm) { return FindTapeHeadBand(tapeMm); }
 
 // The row of printer dots, counted from the page's top edge, that the band's
 // top pin prints. The driver renders the page at 180 dpi, as many rows as

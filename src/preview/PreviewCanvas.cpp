@@ -5,18 +5,18 @@
 
 #include "report/PageRender.h"
 #include "report/ReportModel.h"
+#include "report/TapeBand.h"
 
 namespace qm {
 
 namespace {
 
-// A P-touch tape printer (180 dpi) prints only the middle pins of its head:
-// 70 pins (9.88 mm) of 12 mm tape, 50 pins (7.06 mm) of 9 mm tape. The strip
-// it cannot print along each edge of a tape page, in mm; 0 for other pages.
+// The strip along each edge of a tape page that the tape printer cannot
+// print (TapeBand.h), in mm; 0 for other pages.
 double TapeUnprintableEdgeMm(const TfrxReportPage& page) {
     if (page.Orientation() != poLandscape) return 0;
-    const double pins = std::fabs(page.PaperHeight - 12) < 0.01 ? 70 : std::fabs(page.PaperHeight - 9) < 0.01 ? 50 : 0;
-    return pins > 0 ? (page.PaperHeight - pins * 25.4 / 180) / 2 : 0;
+    const TTapeBandMm band = TapePrintableBand(page.PaperHeight);
+    return band.Known ? band.Top : 0;
 }
 
 // Tints the strips along a tape page's edges that the printer cannot print,

@@ -43,6 +43,101 @@ std::map<std::string, std::string> DriverOptions(const Glib::RefPtr<Gtk::PrintSe
     return options;
 }
 
+// ---- the tape printer's options (the driver's own, from its PPD)
+//
+// GTK's print dialog shows the options the chosen queue's PPD offers (Auto
+// Cut, Auto Eject, Half Cut, Cut every, Mirror Print ...) with the queue's
+// defaults, and hands the choice back as "cups-<option>" settings; a queue
+// without any (an A4 printer) shows none. GTK sets a printer's options from
+// the dialog's settings when that printer is selected, so the dialog is
+// given, as each printer is selected, the options last chosen for that
+// printer in this run: no queue starts with what was chosen for another.
+
+std::map<std::string, std::map<std::string, std::string>>& KeptQueueOptions() {
+    static std::map<std::string, std::map<std::string, std::string>> kept;
+    return kept;
+}
+
+void DropQueueOptions(const Glib::RefPtr<Gtk::PrintSettings>& settings) {
+    std::vector<Glib::ustring> keys;
+    settings->setting_foreach([&](const Glib::ustring& key, const Glib::ustring&) {
+        if (key.raw().rfind("cups-", 0) == 0) keys.push_back(key);
+    });
+    for (const Glib::ustring& k : keys) settings->unset(k);
+}
+
+GtkWidget* FindById(GtkWidget* root, const char* id);
+
+class TKeptQueueOptions {
+public:
+    explicit TKeptQueueOptions(Gtk::PrintUnixDialog& dialog) : FDialog(dialog) {
+        GtkWidget* view = FindById(GTK_WIDGET(dialog.gobj()), "printer_treeview");
+        if (!view || !GTK_IS_TREE_VIEW(view)) return;
+        FSelection = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
+        // A hook runs before the handlers of the signal, so before the
+        // dialog's own, which builds the printer's options from the
+        // settings when it already knows the printer's details.
+        FSignal = g_signal_lookup("changed", GTK_TYPE_TREE_SELECTION);
+        FHook = g_signal_add_emission_hook(FSignal, 0, &TKeptQueueOptions::Changed, this, nullptr);
+    }
+    ~TKeptQueueOptions() {
+        if (FHook) g_signal_remove_emission_hook(FSignal, FHook);
+    }
+    TKeptQueueOptions(const TKeptQueueOptions&) = delete;
+    TKeptQueueOptions& operator=(const TKeptQueueOptions&) = delete;
+
+    static void Keep(const std::string& queue, const std::map<std::string, std::string>& options) {
+        KeptQueueOptions()[queue] = options;
+    }
+
+private:
+    static gboolean Changed(GSignalInvocationHint*, guint, const GValue* params, gpointer data) {
+        auto* self = static_cast<TKeptQueueOptions*>(data);
+        if (g_value_get_object(&params[0]) == self->FSelection) self->Selected();
+        return TRUE;   // stay hooked
+    }
+
+    void Selected() {
+        const std::string name = SelectedName();
+        if (name.empty() || name == FLast) return;
+        FLast = name;
+        Glib::RefPtr<Gtk::PrintSettings> settings = FDialog.get_settings();
+        DropQueueOptions(settings);
+        auto it = KeptQueueOptions().find(name);
+        if (it != KeptQueueOptions().end())
+            for (const auto& [option, value] : it->second) settings->set("cups-" + option, value);
+        settings->set_printer(name);   // the printer stays selected
+        FDialog.set_settings(settings);
+    }
+
+    // The printer of the selected row (the dialog's selected printer is
+    // set only once its details are known).
+    std::string SelectedName() const {
+        GtkTreeModel* model = nullptr;
+        GtkTreeIter it;
+        if (!gtk_tree_selection_get_selected(FSelection, &model, &it)) return {};
+        for (int col = 0; col < gtk_tree_model_get_n_columns(model); ++col) {
+            if (!g_type_is_a(gtk_tree_model_get_column_type(model, col), G_TYPE_OBJECT)) continue;
+            GObject* object = nullptr;
+            gtk_tree_model_get(model, &it, col, &object, -1);
+            if (!object) continue;
+            std::string name;
+            if (GTK_IS_PRINTER(object) && !gtk_printer_is_virtual(GTK_PRINTER(object)))
+                name = gtk_printer_get_name(GTK_PRINTER(object));
+            const bool printer = GTK_IS_PRINTER(object);
+            g_object_unref(object);
+            if (printer) return name;
+        }
+        return {};
+    }
+
+    Gtk::PrintUnixDialog& FDialog;
+    GtkTreeSelection* FSelection = nullptr;
+    guint FSignal = 0;
+    gulong FHook = 0;
+    std::string FLast;
+};
+
 // The pages chosen in the dialog; empty for all of them (TPrintRequest::Pages).
 std::vector<std::size_t> ChosenPages(const Glib::RefPtr<Gtk::PrintSettings>& settings, std::size_t count,
                                      std::size_t current) {
@@ -138,6 +233,7 @@ void PrintFromPreview(TfrxReport& report, Gtk::Window* parent, std::size_t curre
     // The system's default printer is preselected every time, and all pages.
     PreselectPrinter(kept);
     kept->set_print_pages(Gtk::PRINT_PAGES_ALL);
+    DropQueueOptions(kept);   // each printer's own come as it is selected
 
     Gtk::PrintUnixDialog dialog("Print");
     if (parent) dialog.set_transient_for(*parent);
@@ -151,6 +247,7 @@ void PrintFromPreview(TfrxReport& report, Gtk::Window* parent, std::size_t curre
     if (currentPage < report.PageCount()) dialog.set_current_page(static_cast<int>(currentPage));
     // A CUPS printer declares pages per side of its own, which this path does
     // not do; scaling, the page set and the paper rows never apply here.
+    TKeptQueueOptions keptOptions(dialog);
     for (const char* id : {"pages_per_sheet", "number_up_layout", "scale_spin", "page_set_combo",
                            "paper_size_combo", "orientation_combo"})
         HideRow(GTK_WIDGET(dialog.gobj()), id);
@@ -177,6 +274,7 @@ void PrintFromPreview(TfrxReport& report, Gtk::Window* parent, std::size_t curre
             request.Printer = printer->get_name();
             request.Options = DriverOptions(settings);
             PrintReport(report, request);
+            TKeptQueueOptions::Keep(request.Printer, request.Options);
         }
         KeptSettings() = settings;
         report.NoteDelivered();

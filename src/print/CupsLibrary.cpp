@@ -37,7 +37,10 @@ TLoaded Load() {
             l.Error = std::string("Printing needs the CUPS library (") + kLibrary +                  \
                       "), but the one installed has no function " #name ": update the package libcups2."; \
     }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     QM_CUPS_FUNCTIONS(QM_CUPS_RESOLVE)
+#pragma GCC diagnostic pop
 #undef QM_CUPS_RESOLVE
     // The handle is kept: libcups keeps per-thread state and atexit work of its own.
     return l;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cups/cups.h>
+#include <cups/ppd.h>
 
 namespace qm {
 
@@ -16,13 +17,18 @@ namespace qm {
     X(ippNewRequest) X(ippAddString) X(ippAddStrings) X(ippAddInteger) X(ippFindAttribute) X(ippGetString) \
     X(ippGetInteger) X(ippGetBoolean) X(ippGetStatusCode) X(ippDelete) X(cupsAddOption) X(cupsFreeOptions)  \
     X(cupsCreateJob) X(cupsStartDocument) X(cupsWriteRequestData) X(cupsGetResponse) X(cupsCancelJob2)      \
-    X(cupsLastError) X(cupsLastErrorString) X(ippErrorString)
+    X(cupsLastError) X(cupsLastErrorString) X(ippErrorString) X(cupsGetPPD2) X(ppdOpenFile) X(ppdClose)
 
+// The PPD functions are marked deprecated; they are still how CUPS tells a
+// queue's driver options and paper sizes, the way its own lpoptions does.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 struct TCupsLibrary {
 #define QM_CUPS_POINTER(name) decltype(&::name) name = nullptr;
     QM_CUPS_FUNCTIONS(QM_CUPS_POINTER)
 #undef QM_CUPS_POINTER
 };
+#pragma GCC diagnostic pop
 
 // Loads libcups on first use (once per process; it stays loaded). Throws
 // EReportError saying what is missing when the library or one of its

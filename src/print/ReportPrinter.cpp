@@ -32,6 +32,7 @@
 #include "print/ReportPrinter.h"
 
 #include "print/CupsLibrary.h"
+#include "print/QueueInfo.h"
 #include "report/ReportExport.h"
 #include "report/ReportModel.h"
 
@@ -44,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sys/socket.h>
@@ -51,6 +53,10 @@
 #include <unistd.h>
 
 namespace qm {
+
+namespace detail {
+TQueueInfo ReadPpd(const std::string& name, const std::string& ppdPath);   // QueueInfo.cpp
+}
 
 namespace {
 
@@ -414,7 +420,41 @@ int Submit(TServer& server, const char* printer, const std::string& path, const 
     throw refused(why);
 }
 
+// The queue's description from the PPD the server hands out; a queue
+// without one (a raw or driverless queue) has none.
+TQueueInfo Describe(TServer& server, const std::string& name) {
+    const TCupsLibrary& c = server.Api();
+    const char* path = server.Timed([&] { return c.cupsGetPPD2(server.Http(), name.c_str()); });
+    if (!path) {
+        if (server.Broken()) throw EPrintError(server.Fault(), {});
+        TQueueInfo none;
+        none.Name = name;
+        return none;
+    }
+    const std::string file = path;
+    TQueueInfo info;
+    try {
+        info = detail::ReadPpd(name, file);
+    } catch (...) {
+        ::unlink(file.c_str());
+        throw;
+    }
+    ::unlink(file.c_str());
+    return info;
+}
+
+bool OwnOption(const std::string& name) {
+    for (const char* o : kOwnOptions)
+        if (name == o) return true;
+    return false;
+}
+
 } // namespace
+
+TQueueInfo DescribeQueue(const std::string& printer) {
+    TServer server;
+    return Describe(server, QueueName(server, printer));
+}
 
 std::vector<std::size_t> PrintSequence(const TfrxReport& report, const TPrintRequest& request) {
     if (report.PageCount() == 0) throw EReportError("The report has no pages to print.");
@@ -457,15 +497,46 @@ struct TRunPaper {
     }
 };
 
+// The options a user gave must be the queue's own, and none of those the
+// program sets for every page.
+void CheckRequest(const TQueueInfo& info, const TPrintRequest& request) {
+    if (!request.CheckOptions) return;
+    for (const auto& [name, value] : request.Options)
+        if (OwnOption(name))
+            throw EReportError("The option " + name + " is set by the program itself for every page; it cannot be given.");
+    CheckOptions(info, request.Options);
+}
+
+// Sends jobs 0 .. count-1 in order (send(g) sends one, returning its ids); a
+// failure after the first says which jobs were sent already, as they may print.
+std::vector<int> SubmitEach(std::size_t count, const std::function<std::vector<int>(std::size_t)>& send) {
+    std::vector<int> sent;
+    for (std::size_t g = 0; g < count; ++g) {
+        try {
+            for (int id : send(g)) sent.push_back(id);
+        } catch (const EPrintError& e) {
+            if (sent.empty()) throw;
+            std::vector<int> all = sent;
+            all.insert(all.end(), e.SentJobs().begin(), e.SentJobs().end());
+            std::string ids;
+            for (int id : sent) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+            throw EPrintError(std::string(e.what()) + " The jobs already sent for the pages before (" + ids +
+                                  ") may print.",
+                              all);
+        } catch (const EReportError& e) {
+            if (sent.empty()) throw;
+            throw EPrintError(e.what(), sent);
+        }
+    }
+    return sent;
+}
+
 // The run's PDF to the queue as one job.
 std::vector<int> SubmitRun(TServer& server, const std::string& queue, const TPrintRequest& request,
                            const TRunPaper& run, const std::string& pdf) {
     TOptions options;
-    for (const auto& [name, value] : request.Options) {
-        bool own = false;
-        for (const char* o : kOwnOptions) own = own || name == o;
-        if (!own && !name.empty()) options.Set(name, value);
-    }
+    for (const auto& [name, value] : request.Options)
+        if (!OwnOption(name) && !name.empty()) options.Set(name, value);
     const bool asTheyAre = run.Tape || !run.OnePaper;
     options.Set("copies", "1");
     options.Set("print-scaling", "none");
@@ -485,35 +556,67 @@ std::vector<int> PrintReport(const TfrxReport& report, const TPrintRequest& requ
     const std::string queue = QueueName(server, request.Printer);
     CheckQueue(server, queue);
 
-    TRunPaper run;
-    for (std::size_t i : sequence) run.Add(report.Page(i));
-    TTempPdf pdf;
-    ExportPdfPages(report, sequence, pdf.Path, TPdfPaper::AsFed);
-    return SubmitRun(server, queue, request, run, pdf.Path);
+    // Everything is checked before the first job goes out.
+    const TQueueInfo info = Describe(server, queue);
+    CheckRequest(info, request);
+    const std::vector<TMediaGroup> groups = GroupByMedium(report, sequence);
+    CheckMedia(info, groups);
+    return SubmitEach(groups.size(), [&](std::size_t g) {
+        const std::vector<std::size_t>& pages = groups[g].Sequence;
+        TRunPaper run;
+        for (std::size_t i : pages) run.Add(report.Page(i));
+        TTempPdf pdf;
+        ExportPdfPages(report, pages, pdf.Path, TPdfPaper::AsFed);
+        return SubmitRun(server, queue, request, run, pdf.Path);
+    });
 }
 
+// The pages as they come, cut into one spool file per medium: each is
+// drawn into its group's PDF at once, so only the page being drawn is held.
 struct TPrintSpool::TImpl {
+    struct TGroup {
+        TMediaGroup Medium;
+        TTempPdf Pdf;
+        TPdfStream Stream{Pdf.Path, TPdfPaper::AsFed};
+        TRunPaper Run;
+    };
     TPrintRequest Request;
-    TTempPdf Pdf;
-    TPdfStream Stream{Pdf.Path, TPdfPaper::AsFed};
-    TRunPaper Run;
+    std::vector<std::unique_ptr<TGroup>> Groups;
+    std::size_t Pages = 0;
 };
 
 TPrintSpool::TPrintSpool(const TPrintRequest& request) : F(std::make_unique<TImpl>()) { F->Request = request; }
 TPrintSpool::~TPrintSpool() = default;
 
 void TPrintSpool::Page(const TfrxReportPage& page) {
-    F->Run.Add(page);
-    F->Stream.Page(page);
+    TMediaGroup medium = MediumOf(page);
+    if (F->Groups.empty() || F->Groups.back()->Medium.Medium != medium.Medium) {
+        auto group = std::make_unique<TImpl::TGroup>();
+        group->Medium = std::move(medium);
+        F->Groups.push_back(std::move(group));
+    }
+    TImpl::TGroup& g = *F->Groups.back();
+    g.Medium.Sequence.push_back(F->Pages++);
+    g.Run.Add(page);
+    g.Stream.Page(page);
 }
 
 std::vector<int> TPrintSpool::Finish() {
-    if (F->Run.Pages == 0) throw EReportError("The report has no pages to print.");
-    F->Stream.Finish();
+    if (F->Pages == 0) throw EReportError("The report has no pages to print.");
+    std::vector<TMediaGroup> groups;
+    for (const auto& g : F->Groups) {
+        g->Stream.Finish();
+        groups.push_back(g->Medium);
+    }
     TServer server;
     const std::string queue = QueueName(server, F->Request.Printer);
     CheckQueue(server, queue);
-    return SubmitRun(server, queue, F->Request, F->Run, F->Pdf.Path);
+    const TQueueInfo info = Describe(server, queue);
+    CheckRequest(info, F->Request);
+    CheckMedia(info, groups);
+    return SubmitEach(F->Groups.size(), [&](std::size_t g) {
+        return SubmitRun(server, queue, F->Request, F->Groups[g]->Run, F->Groups[g]->Pdf.Path);
+    });
 }
 
 } // namespace qm

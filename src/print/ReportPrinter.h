@@ -23,6 +23,7 @@ struct TPrintRequest {
     bool Collate = false;                          // copies as whole runs (1 2 3 1 2 3), else 1 1 2 2 3 3
     bool Reverse = false;                          // the pages last first
     std::map<std::string, std::string> Options;    // driver options (AutoCut=True, ...)
+    bool CheckOptions = false;                     // Options are the user's own: each one must be the queue's
     std::string Title = "Quillmark labels";
 };
 
@@ -43,7 +44,9 @@ private:
 // The report pages in the order they go to the printer, copies included.
 std::vector<std::size_t> PrintSequence(const TfrxReport& report, const TPrintRequest& request);
 
-// Prints the run as one job and returns its CUPS job id. Throws
+// Prints the run, one job for each run of pages of one medium (tape width,
+// A4), and returns the CUPS job ids. Before anything is sent, the media are
+// checked against the queue's (QueueInfo.h), and with CheckOptions the options too. Throws
 // EReportError with a clear message when the request cannot be printed or
 // libcups is missing, and EPrintError when the print server cannot be
 // reached, does not answer within the time limit, loses the connection,

@@ -431,7 +431,7 @@ std::uint16_t TTextEngine::RunFontIndex(PangoFont* font) {
     for (std::size_t i = FRunFonts.size(); i-- > 0;)
         if (FRunFonts[i].Font == font) return static_cast<std::uint16_t>(i);
     if (FRunFonts.size() >= UINT16_MAX) return UINT16_MAX;
-    FRunFonts.push_back({static_cast<PangoFont*>(g_object_ref(font)), {}});
+    FRunFonts.push_back({static_cast<PangoFont*>(g_object_ref(font)), {}, {}});
     return static_cast<std::uint16_t>(FRunFonts.size() - 1);
 }
 
@@ -521,7 +521,8 @@ void TTextEngine::DrawRun(cairo_t* cr, const char* text, PangoGlyphItem* run, do
     pango_cairo_show_glyph_item(cr, text, run);
 }
 
-void TTextEngine::DrawKept(cairo_t* cr, const TShapedLine& line, double x, double baseline) {
+template <class F>
+void TTextEngine::ForEachKeptRun(const TShapedLine& line, F&& f) {
     const unsigned char* p = line.Runs();
     const std::uint64_t runs = GetU(p);
     std::int64_t runX = 0;
@@ -567,10 +568,7 @@ void TTextEngine::DrawKept(cairo_t* cr, const TShapedLine& line, double x, doubl
                 gi[i].attr.is_color = 0;
             }
         }
-        PangoGlyphItem run{};
-        run.item = item;
-        run.glyphs = FGlyphs;
-        DrawRun(cr, line.Text(), &run, x + static_cast<double>(runX) / PANGO_SCALE, baseline);
+        f(item, FGlyphs, runX);
         runX += GlyphsWidth(FGlyphs);
     }
     FItem->analysis.font = nullptr;
@@ -605,6 +603,52 @@ std::vector<std::size_t> TTextEngine::LineStarts(const TfrxMemoView& m) {
     if (!LayOutCell(m, Face(m.Font.Name, m.Font.Size, m.Font.Bold), cell)) return starts;
     for (const TCellLines::TLine& l : cell.Lines) starts.push_back(l.Start);
     return starts;
+}
+
+void TTextEngine::DrawKept(cairo_t* cr, const TShapedLine& line, double x, double baseline) {
+    ForEachKeptRun(line, [&](PangoItem* item, PangoGlyphString* glyphs, std::int64_t runX) {
+        PangoGlyphItem run{};
+        run.item = item;
+        run.glyphs = glyphs;
+        DrawRun(cr, line.Text(), &run, x + static_cast<double>(runX) / PANGO_SCALE, baseline);
+    });
+}
+
+// The ink of a kept line above and below its baseline (Pango units, y down),
+// from the ink of its glyphs, each asked of its font once.
+bool TTextEngine::KeptInk(const TShapedLine& line, std::int64_t& top, std::int64_t& bottom) {
+    bool any = false;
+    ForEachKeptRun(line, [&](PangoItem* item, PangoGlyphString* glyphs, std::int64_t) {
+        for (TRunFont& f : FRunFonts) {
+            if (f.Font != item->analysis.font) continue;
+            for (int i = 0; i < glyphs->num_glyphs; ++i) {
+                const PangoGlyph glyph = glyphs->glyphs[i].glyph;
+                std::pair<std::int32_t, std::int32_t> ink{0, 0};
+                constexpr PangoGlyph kMaxCached = 1u << 16;
+                if (glyph < kMaxCached) {
+                    if (glyph >= f.Ink.size()) f.Ink.resize(std::max<std::size_t>(glyph + 1, 512), {kUnknown, 0});
+                    if (f.Ink[glyph].first == kUnknown) {
+                        PangoRectangle r;
+                        pango_font_get_glyph_extents(f.Font, glyph, &r, nullptr);
+                        f.Ink[glyph] = r.height > 0 && r.width > 0 ? std::make_pair(r.y, r.y + r.height)
+                                                                  : std::make_pair(0, 0);
+                    }
+                    ink = f.Ink[glyph];
+                } else {
+                    PangoRectangle r;
+                    pango_font_get_glyph_extents(f.Font, glyph, &r, nullptr);
+                    if (r.height > 0 && r.width > 0) ink = {r.y, r.y + r.height};
+                }
+                if (ink.first == ink.second) continue;
+                const std::int64_t y = glyphs->glyphs[i].geometry.y_offset;
+                top = any ? std::min<std::int64_t>(top, y + ink.first) : y + ink.first;
+                bottom = any ? std::max<std::int64_t>(bottom, y + ink.second) : y + ink.second;
+                any = true;
+            }
+            break;
+        }
+    });
+    return any;
 }
 
 void TTextEngine::DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, double top) {
@@ -666,6 +710,49 @@ void TTextEngine::DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, doub
             runX += run->end_x_offset;
         }
     }
+}
+
+bool TTextEngine::CellInk(const TfrxMemoView& m, double& top, double& bottom) {
+    if (m.VAlign != vaCenter) return false;
+    const double innerW = m.Width - 2 * m.GapX;
+    if (m.WordWrap && !(innerW > 0)) return false;
+    const TFace& face = Face(m.Font.Name, m.Font.Size, m.Font.Bold);
+    constexpr double kSlack = 0.5;
+    const double wrapUnits = (innerW + kSlack) * PANGO_SCALE;
+    const bool limited = m.WordWrap && wrapUnits < 1e9;
+    // A measured cell's kept line, as DrawCell draws it.
+    const TShapedLine* kept = m.FShape.FLine.get();
+    if (Holds(kept, m.Text, face) && (!limited || kept->Width <= static_cast<int>(wrapUnits))) {
+        std::int64_t inkTop = 0, inkBottom = 0;
+        if (!KeptInk(*kept, inkTop, inkBottom)) return false;
+        const double baseline = OpticalBaseline(0, m.Height, face.CapHeight, 0);
+        top = baseline + static_cast<double>(inkTop) / PANGO_SCALE;
+        bottom = baseline + static_cast<double>(inkBottom) / PANGO_SCALE;
+        return true;
+    }
+    // Laid out as DrawCell lays the text out when it shapes it.
+    TCellLines cell;
+    if (!LayOutCell(m, face, cell) || cell.Lines.empty()) return false;
+    const double firstBaseline = cell.Lines.front().Baseline / PANGO_SCALE;
+    const double lastBaseline = cell.Lines.back().Baseline / PANGO_SCALE;
+    double inkTop = 0, inkBottom = 0;   // below the first line's baseline
+    bool any = false;
+    for (const TCellLines::TLine& l : cell.Lines) {
+        PangoRectangle ink;
+        pango_layout_line_get_extents(l.Line, &ink, nullptr);
+        if (ink.width <= 0 || ink.height <= 0) continue;
+        const double below = l.Baseline / PANGO_SCALE - firstBaseline;
+        const double t = below + static_cast<double>(ink.y) / PANGO_SCALE;
+        const double b = below + static_cast<double>(std::int64_t{ink.y} + ink.height) / PANGO_SCALE;
+        inkTop = any ? std::min(inkTop, t) : t;
+        inkBottom = any ? std::max(inkBottom, b) : b;
+        any = true;
+    }
+    if (!any) return false;
+    const double baseline0 = OpticalBaseline(0, m.Height, face.CapHeight, lastBaseline - firstBaseline);
+    top = baseline0 + inkTop;
+    bottom = baseline0 + inkBottom;
+    return true;
 }
 
 } // namespace qm::detail

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -90,6 +91,12 @@ public:
     // bytes; empty when the cell has no room for a glyph.
     std::vector<std::size_t> LineStarts(const TfrxMemoView& m);
 
+    // The rows a vertically centred cell's text inks where DrawCell draws
+    // it (Pango's ink rectangles of its lines: accents and descenders
+    // included), report units from the cell's top. False when the cell is
+    // not centred or its text inks nothing.
+    bool CellInk(const TfrxMemoView& m, double& top, double& bottom);
+
 private:
     TTextEngine();
 
@@ -101,6 +108,7 @@ private:
     struct TRunFont {
         PangoFont* Font = nullptr;          // a reference of ours
         std::vector<std::int32_t> Advance;  // by glyph id, Pango units; kUnknown where not asked yet
+        std::vector<std::pair<std::int32_t, std::int32_t>> Ink;  // by glyph id: ink top, bottom from the baseline
     };
     static constexpr std::int32_t kUnknown = INT32_MIN;
 
@@ -115,7 +123,11 @@ private:
     std::int32_t NominalAdvance(std::uint16_t font, PangoGlyph glyph);
     TShapedLinePtr Keep(PangoLayoutLine* line, const char* text, std::size_t textLen, const TFace& face,
                         std::int64_t width);
+    // Calls f(item, glyphs, runX) for each run of a kept line, rebuilt in the scratch objects.
+    template <class F>
+    void ForEachKeptRun(const TShapedLine& line, F&& f);
     void DrawKept(cairo_t* cr, const TShapedLine& line, double x, double baseline);
+    bool KeptInk(const TShapedLine& line, std::int64_t& top, std::int64_t& bottom);
     void DrawRun(cairo_t* cr, const char* text, PangoGlyphItem* run, double x, double baseline);
 
     const std::uint32_t FId;

@@ -25,6 +25,10 @@ double MeasureTextWidth(const std::string& utf8, const std::string& family, doub
     return engine.Measure(utf8, engine.Face(family, sizePt, bold), nullptr);
 }
 
+bool CellInkRows(const TfrxMemoView& m, double& top, double& bottom) {
+    return detail::TTextEngine::ForThisThread().CellInk(m, top, bottom);
+}
+
 std::string ResolvedFamily(const std::string& family) {
     static std::mutex lock;
     static std::map<std::string, std::string> known;

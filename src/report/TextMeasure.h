@@ -8,10 +8,17 @@
 
 namespace qm {
 
+class TfrxMemoView;
+
 // Logical width of one line of text (no wrapping; the widest line where the
 // text holds line breaks) in report units (1/96 inch). Summed in 64 bits, so
 // that even a text kilometres long has its true width.
 double MeasureTextWidth(const std::string& utf8, const std::string& family, double sizePt, bool bold);
+
+// The rows the text of a vertically centred cell inks as it is drawn (the
+// ink of its glyphs, accents and descenders included), report units from
+// the cell's top edge. False when the cell is not centred or inks nothing.
+bool CellInkRows(const TfrxMemoView& m, double& top, double& bottom);
 
 // Makes a context's text settings the display-independent ones above
 // (resolution 96, unrounded glyph positions, hint metrics off, hint style none).

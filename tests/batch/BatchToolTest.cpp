@@ -18,6 +18,7 @@
 
 #include "batch/BatchRun.h"
 #include "support/PdfInfo.h"
+#include "labels/Labels.Pages.h"
 #include "report/ReportModel.h"
 
 namespace {
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 
 // Width the label's text cell must get: its text in the given size, 1 unit of
 // gap on each side, as the tape label builders measure it.
-double CellWidth(const std::string& text, int size) {
+double CellWidth(const std::string& text, double size) {
     qm::TfrxMemoView m;
     m.Font.Size = size;
     m.GapX = 1;
@@ -67,8 +68,20 @@ void ExpectLeaves(const std::vector<std::string>& got, const std::vector<TLeaf>&
     }
 }
 
+// The 9 mm figures by hand; on 12 mm tape a line whose accents or
+// descenders reach past what the printer prints is moved, and made smaller
+// where it is higher than that (Labels.Pages): its size and place there are
+// the builder's.
 std::vector<TLeaf> SimplePage(int page, const std::string& text, bool tape12) {
-    const int size = tape12 ? 30 : 16;
+    double size = tape12 ? 30 : 16, top = 0, height = (tape12 ? 11 : 7) * qm::fr01cm;
+    if (tape12) {
+        qm::TfrxReport built;
+        qm::AddTextLabel12mm(built, text, 30);
+        const qm::TfrxMemoView& m = *built.Page(0).Memos()[0];
+        size = m.Font.Size;
+        top = m.Top;
+        height = m.Height;
+    }
     const double w = CellWidth(text, size);
     const std::string p = "pages[" + std::to_string(page) + "].";
     const std::string c = p + "cells[0].";
@@ -81,11 +94,11 @@ std::vector<TLeaf> SimplePage(int page, const std::string& text, bool tape12) {
         {p + "margins.top", "", tape12 ? 0.0 : 1.0},
         {p + "margins.bottom", "", 1},
         {c + "left", "", 3 * qm::fr01cm},
-        {c + "top", "", 0},
+        {c + "top", "", top},
         {c + "width", "", w},
-        {c + "height", "", (tape12 ? 11 : 7) * qm::fr01cm},
+        {c + "height", "", height},
         {c + "text", JsonString(text)},
-        {c + "fontSize", "", double(size)},
+        {c + "fontSize", "", size},
         {c + "bold", "false"},
         {c + "hAlign", "\"center\""},
         {c + "vAlign", "\"center\""},

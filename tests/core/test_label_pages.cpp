@@ -13,6 +13,7 @@
 #include "labels/Labels.Pages.h"
 #include "report/Errors.h"
 #include "report/ReportModel.h"
+#include "report/TapeBand.h"
 #include "report/TextMeasure.h"
 
 namespace qm {
@@ -129,6 +130,130 @@ TEST(LabelPages, TextLabelLengthFollowsTheFontSize)
     EXPECT_NEAR(small, Measured("D2", 16, 1) / kRuPerMm + 8, kTol);
     EXPECT_NEAR(large, Measured("D2", 30, 1) / kRuPerMm + 8, kTol);
     EXPECT_GT(large, small + 4);
+}
+
+// The printer prints only a band of the tape (TapeBand.h). A line whose ink
+// lies within it at the dialogs' size is built as ever; one that reaches past
+// it is moved onto it, and one higher than it is drawn at the largest size in
+// half points at which its ink fits, the label as long as the text is then.
+TEST(LabelPages, TextLabelsKeepTheirInkOnThePrintedBandOfTheTape)
+{
+    struct Case {
+        const char* text;
+        bool twelve;
+        bool unchanged;   // its ink fits at 30 pt (12 mm) or 16 pt (9 mm) where the label puts it
+    };
+    const Case cases[] = {
+        {"DRAWER 02 24", true, true},
+        {"0123456789", true, true},
+        {"\xc3\x85LESUND \xc3\x85\xc3\x84\xc3\x96 \xc3\x91 \xc3\x87g", true, false},
+        {"gjpqy", true, false},
+        {"([{}])", true, false},
+        {"DRAWER 02 (24)", true, false},
+        {"CBG-KBTX OFSO 0001 (24)", true, false},
+        {"\xc3\x85LESUND \xc3\x85\xc3\x84\xc3\x96 \xc3\x91 \xc3\x87g", false, true},
+        {"gjpqy", false, true},
+        {"([{}])", false, true},
+        {"CBG-KBTX OFSO 0001 (24)", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.twelve ? " 12 mm" : " 9 mm"));
+        const int own = c.twelve ? 30 : 16;
+        TfrxReport report;
+        const double length = c.twelve ? AddTextLabel12mm(report, c.text, own) : AddTextLabel9mm(report, c.text, own);
+        const TfrxReportPage& p = report.Page(0);
+        const TfrxMemoView& m = *p.Memos()[0];
+        const double size = m.Font.Size;
+        EXPECT_NEAR(length, Measured(c.text, size, 1) / kRuPerMm + 8, kTol);
+        EXPECT_NEAR(m.Width, Measured(c.text, size, 1), kTol);
+        if (c.unchanged) {
+            EXPECT_EQ(size, own);
+            EXPECT_NEAR(m.Top, 0, 0);
+            EXPECT_NEAR(m.Height, (c.twelve ? 11 : 7) * kRuPerMm, 0);
+        }
+        // The ink, where the page draws it: inside its cell and within the
+        // band, one pin in from each printed edge.
+        const TTapeBandMm band = TapePrintableBand(p.PaperHeight, 1);
+        ASSERT_TRUE(band.Known);
+        double top = 0, bottom = 0;
+        ASSERT_TRUE(CellInkRows(m, top, bottom));
+        EXPECT_GE(top, -1e-9);
+        EXPECT_LE(bottom, m.Height + 1e-9);
+        EXPECT_GE(p.TopMargin + (m.Top + top) / kRuPerMm, band.Top - 1e-9);
+        EXPECT_LE(p.TopMargin + (m.Top + bottom) / kRuPerMm, band.Bottom + 1e-9);
+        if (size != own) {
+            // Made smaller only as far as needed: half a point more is higher than the band.
+            EXPECT_LT(size, own);
+            EXPECT_EQ(std::fmod(size * 2, 1), 0);
+            TfrxMemoView larger = m;
+            larger.Font.Size = size + 0.5;
+            larger.Height = 100 * kRuPerMm;
+            ASSERT_TRUE(CellInkRows(larger, top, bottom));
+            EXPECT_GT((bottom - top) / kRuPerMm, band.Bottom - band.Top);
+        }
+        if (!c.unchanged && c.twelve) {
+            EXPECT_LT(size, own) << "12 mm texts with accents or descenders are higher than the band";
+        }
+    }
+}
+
+// The two lines of a 9 mm block (tails, cable flags, two-line labels) each
+// print whole, one above the other: where accents of the lower line and
+// descenders of the upper one would run into each other, the lines go to
+// the band's top and bottom edge, and where even that is too little, the
+// block's texts are made smaller (to the largest half-point size that
+// serves); texts that fit keep the builders' layout.
+TEST(LabelPages, TheTwoLinesOfA9mmBlockPrintWholeAndApart)
+{
+    const std::string accents = "\xc3\x85LESUND \xc3\x85\xc3\x84\xc3\x96 (24)";
+    struct Case {
+        const char* name;
+        std::function<void(TfrxReport&)> build;
+        double size;   // the texts' size: 0 for smaller than the builder's own
+    };
+    const Case cases[] = {
+        {"tail, capitals", [](TfrxReport& r) { AddTailLabel(r, "TX 01", "RX 02", "ODF 11", "RACK 12"); }, 9},
+        {"tail, descenders over accents", [&](TfrxReport& r) { AddTailLabel(r, accents, accents, "Qg", "\xc3\x89g"); }, 0},
+        // stacked at the band's edges, they fit at the builder's size
+        {"cable flag, descenders over accents", [&](TfrxReport& r) { AddCableFlagLabel(r, "gjpqy (24)", accents, 6, 1, true); }, 9},
+        {"two-line label", [&](TfrxReport& r) { AddTwoLineLabel(r, accents, accents); }, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxReport report;
+        c.build(report);
+        const TfrxReportPage& p = report.Page(0);
+        const TTapeBandMm band = TapePrintableBand(9, 1);
+        std::vector<std::pair<double, double>> ink;   // mm from the page's top, per cell
+        for (const auto& m : p.Memos()) {
+            double top = 0, bottom = 0;
+            if (m->Text == "|" || !CellInkRows(*m, top, bottom)) {
+                ink.emplace_back(0, 0);
+                continue;
+            }
+            EXPECT_GE(top, -1e-9) << m->Text;
+            EXPECT_LE(bottom, m->Height + 1e-9) << m->Text;
+            ink.emplace_back(p.TopMargin + (m->Top + top) / kRuPerMm, p.TopMargin + (m->Top + bottom) / kRuPerMm);
+            EXPECT_GE(ink.back().first, band.Top - 1e-9) << m->Text;
+            EXPECT_LE(ink.back().second, band.Bottom + 1e-9) << m->Text;
+            if (c.size > 0) {
+                EXPECT_EQ(m->Font.Size, c.size) << m->Text;
+            } else {
+                EXPECT_LT(m->Font.Size, 9) << m->Text;
+            }
+            EXPECT_EQ(std::fmod(m->Font.Size * 2, 1), 0) << m->Text;
+        }
+        // Upper and lower line of each block (cells 1/2 and 4/5; the
+        // two-line label's 1/2) do not run into each other.
+        const std::vector<std::pair<std::size_t, std::size_t>> pairs =
+            ink.size() == 5 ? std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {3, 4}}
+                            : std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}};
+        for (const auto& [u, l] : pairs) {
+            if (ink[u].second > 0 && ink[l].second > 0) {
+                EXPECT_LE(ink[u].second, ink[l].first + 1e-9);
+            }
+        }
+    }
 }
 
 // ------------------------------------------------------------ cable flags and tails

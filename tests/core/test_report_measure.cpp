@@ -130,3 +130,47 @@ TEST(ReportMeasure, SanitizeMendsInvalidBytesAndDropsNul) {
 
 } // namespace
 } // namespace qm
+
+// The ink of a centred cell's text is the same whether the cell still holds
+// the line shaped when it was measured or shapes it anew, and it is where
+// the line is drawn: accents above the capitals, descenders below the
+// baseline, nothing for blanks.
+TEST(ReportMeasure, CellInkIsTheSameFromTheKeptLineAndFromANewLayout) {
+    const char* texts[] = {"DRAWER 02 24", "\xc3\x85LESUND \xc3\x85\xc3\x84\xc3\x96 \xc3\x91 \xc3\x87g", "gjpqy",
+                           "([{}])", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d g", "x\xcc\x81\xcc\x81\xcc\x81", "e\xcc\xa3"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        qm::TfrxMemoView kept;
+        kept.VAlign = qm::vaCenter;
+        kept.Font.Size = 16;
+        kept.GapX = 1;
+        kept.Text = text;
+        kept.Width = kept.CalcWidth();   // keeps the line shaped
+        kept.Height = 7 * qm::fr01cm;
+        ASSERT_TRUE(kept.HoldsShapedText());
+        const qm::TfrxMemoView fresh = kept;   // a copy shapes anew
+        ASSERT_FALSE(fresh.HoldsShapedText());
+        double t1 = 0, b1 = 0, t2 = 0, b2 = 0;
+        ASSERT_TRUE(qm::CellInkRows(kept, t1, b1));
+        ASSERT_TRUE(qm::CellInkRows(fresh, t2, b2));
+        EXPECT_NEAR(t1, t2, 1e-3);
+        EXPECT_NEAR(b1, b2, 1e-3);
+        EXPECT_LT(t1, b1);
+    }
+    qm::TfrxMemoView capitals, accented, blank;
+    for (auto* m : {&capitals, &accented, &blank}) {
+        m->VAlign = qm::vaCenter;
+        m->Font.Size = 16;
+        m->Width = 200;
+        m->Height = 7 * qm::fr01cm;
+    }
+    capitals.Text = "AEH";
+    accented.Text = "\xc3\x85\xc3\x89H";
+    blank.Text = "   ";
+    double ct = 0, cb = 0, at = 0, ab = 0, bt = 0, bb = 0;
+    ASSERT_TRUE(qm::CellInkRows(capitals, ct, cb));
+    ASSERT_TRUE(qm::CellInkRows(accented, at, ab));
+    EXPECT_LT(at, ct - 1) << "the accents stand above the capitals";
+    EXPECT_NEAR(ab, cb, 0.05) << "on the same baseline";
+    EXPECT_FALSE(qm::CellInkRows(blank, bt, bb));
+}

@@ -30,20 +30,23 @@ void ExpectPaperMm(const TPtSize& got, double wMm, double hMm, const std::string
 
 long LinesFor(double mm) { return std::lround(mm / 25.4 * 180); }
 
-// A run is one job, and on the PDF queue every page of it arrives as a page
-// of its own paper: tape labels of different lengths (also lengths a few
-// points apart) each at their own length, A4 pages as A4 portrait. No
-// printer named means the default printer (the rig's is qm-pdf).
-TEST_F(PrintReportTest, ARunIsOneJobAndEveryPageKeepsItsPaperSize) {
+// A run of one medium is one job, a run that changes medium (tape width,
+// A4) one job for each stretch of one medium, and on the PDF queue every
+// page arrives as a page of its own paper: tape labels of different lengths
+// (also lengths a few points apart) each at their own length, A4 pages as
+// A4 portrait. No printer named means the default printer (the rig's is qm-pdf).
+TEST_F(PrintReportTest, EachMediumIsOneJobAndEveryPageKeepsItsPaperSize) {
     struct TPaper { double Tape, Length; };   // Tape 0: an A4 page
     struct {
         std::string Printer;
         std::vector<TPaper> Pages;
+        std::size_t Jobs;
     } cases[] = {
-        {"qm-pdf", {{9, 40}, {9, 40}, {9, 66}, {12, 31.75}, {9, 40}}},
-        {"qm-pdf", {{9, 40}, {9, 41}, {9, 40.5}, {12, 40.5}}},
-        {"qm-pdf", {{0, 0}, {0, 0}}},
-        {"", {{9, 50}, {0, 0}}},
+        {"qm-pdf", {{9, 40}, {9, 40}, {9, 66}, {12, 31.75}, {9, 40}}, 3},
+        {"qm-pdf", {{9, 40}, {9, 41}, {9, 40.5}, {12, 40.5}}, 2},
+        {"qm-pdf", {{9, 40}, {9, 41}, {9, 40.5}}, 1},
+        {"qm-pdf", {{0, 0}, {0, 0}}, 1},
+        {"", {{9, 50}, {0, 0}}, 2},
     };
     for (auto& c : cases) {
         SCOPED_TRACE("printer \"" + c.Printer + "\", " + std::to_string(c.Pages.size()) + " pages");
@@ -54,8 +57,10 @@ TEST_F(PrintReportTest, ARunIsOneJobAndEveryPageKeepsItsPaperSize) {
         TPrintRequest req;
         req.Printer = c.Printer;
         std::vector<int> ids = PrintReport(report, req);
-        ASSERT_EQ(ids.size(), 1u);
-        std::vector<TPtSize> printed = PdfPageSizes(WaitForJob("qm-pdf", ids[0]));
+        ASSERT_EQ(ids.size(), c.Jobs);
+        std::vector<TPtSize> printed;
+        for (int id : ids)
+            for (const TPtSize& size : PdfPageSizes(WaitForJob("qm-pdf", id))) printed.push_back(size);
         ASSERT_EQ(printed.size(), c.Pages.size());
         for (std::size_t i = 0; i < printed.size(); ++i) {
             const std::string what = "page " + std::to_string(i + 1);
@@ -94,7 +99,7 @@ TEST_F(PrintReportTest, PtouchRasterDeclaresTheTapeAndTheLabelLength) {
 // queue: every label comes out, in order, at its own length (lengths less
 // than 5 pt apart too) on its own tape, with the copies, their order, the
 // page selection and the cut options the user chose.
-TEST_F(PrintReportTest, PtouchPrintsARunAsOneJobWithEveryLabelAtItsLength) {
+TEST_F(PrintReportTest, PtouchPrintsARunOneJobATapeWithEveryLabelAtItsLength) {
     const std::vector<std::pair<double, double>> labels = {{9, 30}, {9, 31.5}, {9, 45}, {12, 45}, {9, 30}};
     TfrxReport report;
     for (std::size_t i = 0; i < labels.size(); ++i)
@@ -125,8 +130,12 @@ TEST_F(PrintReportTest, PtouchPrintsARunAsOneJobWithEveryLabelAtItsLength) {
         req.Reverse = c.Reverse;
         req.Options = {{"AutoCut", c.AutoCut}, {"AutoEject", c.AutoEject}};
         std::vector<int> ids = PrintReport(report, req);
-        ASSERT_EQ(ids.size(), 1u);
-        std::vector<TPtouchPage> printed = DecodePtouch(WaitForJob("qm-ptouch", ids[0]));
+        // One job for each stretch of one tape width.
+        std::size_t stretches = 0;
+        for (std::size_t i = 0; i < c.Expected.size(); ++i)
+            stretches += i == 0 || labels[c.Expected[i]].first != labels[c.Expected[i - 1]].first;
+        ASSERT_EQ(ids.size(), stretches);
+        std::vector<TPtouchPage> printed = DecodePtouchJobs("qm-ptouch", ids);
         ASSERT_EQ(printed.size(), c.Expected.size());
         for (std::size_t i = 0; i < printed.size(); ++i) {
             const auto& [tape, length] = labels[c.Expected[i]];
@@ -152,7 +161,7 @@ TEST_F(PrintReportTest, PtouchPrintsALabelTheSameAloneInARunAndAsCupsTurnsIt) {
     TPrintRequest req;
     req.Printer = "qm-ptouch";
     std::vector<TPtouchPage> a = DecodePtouch(WaitForJob("qm-ptouch", PrintReport(alone, req).at(0)));
-    std::vector<TPtouchPage> r = DecodePtouch(WaitForJob("qm-ptouch", PrintReport(run, req).at(0)));
+    std::vector<TPtouchPage> r = DecodePtouchJobs("qm-ptouch", PrintReport(run, req));
 
     const std::string pdf = RigDir() + "/landscape-label.pdf";
     ExportPdf(alone, pdf);

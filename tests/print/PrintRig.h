@@ -115,7 +115,8 @@ struct TPtouchPage {
     long DeclaredLines = 0;  // the raster line count that command declares
     long Lines = 0;          // raster lines actually sent
     int Mode = -1;           // ESC i M: 0x40 = cut after the label
-    int Extended = -1;       // ESC i K: 0x08 = feed the label out (no chain printing)
+    int Extended = -1;       // ESC i K: 0x08 = feed the label out (no chain printing), 0x04 = half cut
+    int CutEvery = -1;       // ESC i A: cut after every N labels (-1: not sent)
     // Where ink falls: raster lines run along the tape, pins across it.
     long FirstInkLine = -1, LastInkLine = -1;
     int FirstInkPin = -1, LastInkPin = -1;
@@ -175,7 +176,8 @@ inline std::vector<TPtouchPage> DecodePtouch(const std::string& path) {
                 i += 13;
             } else if (c == 0x4d) { cur.Mode = static_cast<int>(at(i + 3)); i += 4; }
             else if (c == 0x4b) { cur.Extended = static_cast<int>(at(i + 3)); i += 4; }
-            else if (c == 0x61 || c == 0x41 || c == 0x44 || c == 0x52) i += 4;
+            else if (c == 0x41) { cur.CutEvery = static_cast<int>(at(i + 3)); i += 4; }
+            else if (c == 0x61 || c == 0x44 || c == 0x52) i += 4;
             else if (c == 0x64) i += 5;
             else if (c == 0x53) i += 3;
             else { ADD_FAILURE() << path << ": unknown ESC i " << std::hex << c << " at " << std::dec << i; break; }
@@ -198,7 +200,7 @@ inline std::vector<TPtouchPage> DecodePtouch(const std::string& path) {
         if (b == 0x0c || b == 0x1a) {
             pages.push_back(cur);
             TPtouchPage next;
-            next.Mode = cur.Mode; next.Extended = cur.Extended; next.TapeMm = cur.TapeMm;
+            next.Mode = cur.Mode; next.Extended = cur.Extended; next.TapeMm = cur.TapeMm; next.CutEvery = cur.CutEvery;
             cur = next;
             ++i;
             continue;
@@ -206,6 +208,14 @@ inline std::vector<TPtouchPage> DecodePtouch(const std::string& path) {
         ADD_FAILURE() << path << ": unknown byte " << std::hex << b << " at " << std::dec << i;
         break;
     }
+    return pages;
+}
+
+// The labels of several jobs of a queue, in job order.
+inline std::vector<TPtouchPage> DecodePtouchJobs(const std::string& queue, const std::vector<int>& ids) {
+    std::vector<TPtouchPage> pages;
+    for (int id : ids)
+        for (const TPtouchPage& p : DecodePtouch(WaitForJob(queue, id))) pages.push_back(p);
     return pages;
 }
 

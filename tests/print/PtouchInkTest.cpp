@@ -22,6 +22,7 @@ using namespace qm::test;
 namespace {
 
 constexpr double kPinsPerMm = 180 / 25.4;
+const char* const kAccents = "\xc3\x85LESUND \xc3\x85\xc3\x84\xc3\x96 \xc3\x91 \xc3\x87g";
 
 struct TBand {
     int First, Last;
@@ -90,6 +91,31 @@ TEST_F(PtouchInk, TapeLabelsPrintWithinThePrintablePinsAndWhole) {
         {"two-line label", [](TfrxReport& r) { AddTwoLineLabel(r, "ODF 01-12", "RACK 0123"); }},
         {"cable flag", [](TfrxReport& r) { AddCableFlagLabel(r, "ODF 12", "RACK 4", 6, 1, true); }},
         {"IFC cable label", [](TfrxReport& r) { AddIfcLabel(r, "TF 12345", "2A4S1P1-48", "1B6S1P1-48"); }},
+        // Texts whose accents, descenders or brackets reach past the band
+        // at the size the dialogs use: moved onto it, and on 12 mm tape
+        // made smaller where they are higher than it.
+        {"12 mm \xc3\x85LESUND \xc3\x85\xc3\x84\xc3\x96 \xc3\x91 \xc3\x87g",
+         [](TfrxReport& r) { AddTextLabel12mm(r, kAccents, 30); }},
+        {"12 mm gjpqy", [](TfrxReport& r) { AddTextLabel12mm(r, "gjpqy", 30); }},
+        {"12 mm brackets", [](TfrxReport& r) { AddTextLabel12mm(r, "([{}])", 30); }},
+        {"12 mm DRAWER 02 (24)", [](TfrxReport& r) { AddTextLabel12mm(r, "DRAWER 02 (24)", 30); }},
+        {"12 mm site codes", [](TfrxReport& r) { AddTextLabel12mm(r, "CBG-KBTX OFSO 0001 (24)", 30); }},
+        {"12 mm Spare fibre pigtails", [](TfrxReport& r) { AddTextLabel12mm(r, "Spare fibre pigtails", 30); }},
+        {"9 mm \xc3\x85LESUND \xc3\x85\xc3\x84\xc3\x96 \xc3\x91 \xc3\x87g",
+         [](TfrxReport& r) { AddTextLabel9mm(r, kAccents, 16); }},
+        {"9 mm gjpqy", [](TfrxReport& r) { AddTextLabel9mm(r, "gjpqy", 16); }},
+        {"9 mm brackets", [](TfrxReport& r) { AddTextLabel9mm(r, "([{}])", 16); }},
+        {"9 mm DRAWER 02 (24)", [](TfrxReport& r) { AddTextLabel9mm(r, "DRAWER 02 (24)", 16); }},
+        {"tail label, descenders over accents",
+         [](TfrxReport& r) { AddTailLabel(r, "\xc3\x85LESUND (24)", "\xc3\x85\xc3\x84\xc3\x96 gjpqy", "Qg", "\xc3\x89g"); }},
+        {"tail label, accents above and descenders below",
+         [](TfrxReport& r) { AddTailLabel(r, kAccents, "gjpqy (24)", "\xc3\x89\xc3\x88 \xc3\x91", "Qg ([{}])"); }},
+        {"two-line label, accents above and descenders below",
+         [](TfrxReport& r) { AddTwoLineLabel(r, "\xc3\x85LESUND \xc3\x85\xc3\x84\xc3\x96", "gjpqy (24)"); }},
+        {"cable flag, accents and descenders",
+         [](TfrxReport& r) { AddCableFlagLabel(r, "\xc3\x85\xc3\x84\xc3\x96 \xc3\x91", "gjpqy", 6, 1, true); }},
+        {"IFC cable label, accents and descenders",
+         [](TfrxReport& r) { AddIfcLabel(r, "\xc3\x85\xc3\x84\xc3\x96 gjp", kAccents, "gjpqy ([{}])"); }},
     };
     TfrxReport report;
     for (const TCase& c : cases) c.Build(report);

@@ -2,7 +2,7 @@
 # Runs every command of the README's "Examples" section as it stands, from a
 # copy of the project folder's layout (build/ is the build tree, examples/ a
 # copy of the shipped files), printing to the private CUPS server's PT-P700
-# queue; then judges what each wrote: PDF page counts, the JSON report, the
+# and PT-P900W queues; then judges what each wrote: PDF page counts, the JSON report, the
 # P-touch raster that reached the queue. Also: every file in examples/ is
 # used by an example, and each kind that takes CSV has its file.
 # Needs QM_SOURCE, QM_BUILD, RIG_DIR and CUPS_SERVER (the rig's socket).
@@ -22,12 +22,15 @@ mapfile -t lines < <(awk '/^## /{inside = ($0 == "## Examples")} inside && /^```
 
 queue_out=$RIG_DIR/out/PT-P700
 jobs_before=$(find "$queue_out" -type f 2>/dev/null | wc -l)
-printed=0
+cut_out=$RIG_DIR/out/PT-P900W
+cut_before=$(find "$cut_out" -type f 2>/dev/null | wc -l)
+printed=0 printed_cut=0
 cd "$work"
 for line in "${lines[@]}"; do
   echo "\$ $line"
   out=$(bash -euo pipefail -c "$line" 2>"$work/stderr") || fail "failed: $line: $(cat "$work/stderr")"
   case $line in
+    *"--printer PT-P900W"*) printed_cut=$((printed_cut + 1)) ;;
     *--print*) printed=$((printed + 1)) ;;
     *--json) python3 -c 'import json, sys; r = json.loads(sys.stdin.read()); assert len(r["pages"]) == 2, r' \
                <<<"$out" || fail "not a report of two pages: $line" ;;
@@ -63,12 +66,18 @@ cmp -s rack.qmreport <("$QM_BUILD/quillmark-batch" simple --size 9mm --json "RAC
 # The printed jobs reached the queue as P-touch raster (ESC @ after the
 # invalidate run, then 9 mm tape in the media information).
 [ "$printed" -gt 0 ] || fail "no example prints"
-for _ in $(seq 600); do
+for _ in $(seq 2400); do   # a hang guard of 4 min
   [ "$(find "$queue_out" -type f -size +0 2>/dev/null | wc -l)" -ge $((jobs_before + printed)) ] && break
   sleep 0.1
 done
 [ "$(find "$queue_out" -type f -size +0 | wc -l)" -ge $((jobs_before + printed)) ] ||
   fail "the queue PT-P700 got $(($(find "$queue_out" -type f -size +0 | wc -l) - jobs_before)) of $printed jobs"
+for _ in $(seq 2400); do   # a hang guard of 4 min
+  [ "$(find "$cut_out" -type f -size +0 2>/dev/null | wc -l)" -ge $((cut_before + printed_cut)) ] && break
+  sleep 0.1
+done
+[ "$(find "$cut_out" -type f -size +0 2>/dev/null | wc -l)" -ge $((cut_before + printed_cut)) ] ||
+  fail "the queue PT-P900W got $(($(find "$cut_out" -type f -size +0 2>/dev/null | wc -l) - cut_before)) of $printed_cut jobs"
 for f in $(find "$queue_out" -type f -size +0 -newer "$work/examples"); do
   python3 - "$f" <<'PY' || fail "$f is no 9 mm P-touch raster"
 import sys

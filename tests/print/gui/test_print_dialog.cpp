@@ -83,6 +83,28 @@ bool SelectPrinter(Gtk::PrintUnixDialog& d, const std::string& name) {
     return false;
 }
 
+// Prints from the preview, answering the dialog once it shows with the
+// queue selected (selecting it first): answer returns false while what it
+// needs has not loaded yet, and responds to the dialog when it returns true.
+// Returns whether it was answered.
+bool PrintOnQueue(TfrxReport& report, Gtk::Window& preview, const std::string& queue,
+                  const std::function<bool(Gtk::PrintUnixDialog&)>& answer) {
+    bool answered = false;
+    sigc::connection poll = Glib::signal_timeout().connect([&] {
+        Gtk::PrintUnixDialog* d = PrintDialog();
+        if (!d || !d->get_selected_printer()) return true;
+        if (d->get_selected_printer()->get_name() != queue) {
+            SelectPrinter(*d, queue);
+            return true;
+        }
+        answered = answer(*d);
+        return !answered;
+    }, 50);
+    PrintFromPreview(report, &preview);
+    poll.disconnect();
+    return answered;
+}
+
 Gtk::Label* FindLabel(Gtk::Widget& root, const std::string& text) {
     if (auto* l = dynamic_cast<Gtk::Label*>(&root); l && l->get_text() == text) return l;
     if (auto* c = dynamic_cast<Gtk::Container*>(&root))
@@ -123,7 +145,7 @@ TEST(PrintDialog, PrintsThroughTheDefaultPrinterAndReportsFaultsKeepingThePrevie
         std::size_t Jobs;
         std::string Message;
     } cases[] = {
-        {aOk, 1, ""},   // one job for the run, its pages at their own sizes
+        {aOk, 2, ""},   // one job for each tape width, the pages at their own sizes
         {aCancel, 0, ""},
         {aStopFirst, 0, "The printer \"qm-pdf\" is stopped"},
     };
@@ -156,7 +178,12 @@ TEST(PrintDialog, PrintsThroughTheDefaultPrinterAndReportsFaultsKeepingThePrevie
         ASSERT_EQ(added.size(), c.Jobs);
         if (added.empty()) continue;
         const double want[][2] = {{9, 40}, {12, 60}};
-        std::vector<TPtSize> sizes = PdfPageSizes(added[0]);
+        std::sort(added.begin(), added.end(), [](const std::string& a, const std::string& b) {
+            return std::stoi(std::filesystem::path(a).stem().string()) < std::stoi(std::filesystem::path(b).stem().string());
+        });
+        std::vector<TPtSize> sizes;
+        for (const std::string& f : added)   // job files in job order
+            for (const TPtSize& size : PdfPageSizes(f)) sizes.push_back(size);
         ASSERT_EQ(sizes.size(), 2u);
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             EXPECT_NEAR(sizes[i].W, want[i][0] * kPtPerMm, 0.5);
@@ -178,29 +205,19 @@ TEST(PrintDialog, TheChoicesMadeInTheDialogReachThePrinter) {
     TScriptedSeam ui;
     std::set<std::string> before = OutFiles("qm-ptouch");
 
-    bool answered = false;
-    sigc::connection poll = Glib::signal_timeout().connect([&] {
-        Gtk::PrintUnixDialog* d = PrintDialog();
-        if (!d || !d->get_selected_printer()) return true;
-        if (d->get_selected_printer()->get_name() != "qm-ptouch") {
-            SelectPrinter(*d, "qm-ptouch");
-            return true;
-        }
-        Gtk::CheckButton* cut = FindCheck(*d, "Auto Cut");   // the driver's option, once loaded
-        auto* copies = dynamic_cast<Gtk::SpinButton*>(FindById(*d, "copies_spin"));
-        auto* range = dynamic_cast<Gtk::RadioButton*>(FindById(*d, "page_range_radio"));
-        auto* entry = dynamic_cast<Gtk::Entry*>(FindById(*d, "page_range_entry"));
-        if (!cut || !copies || !range || !entry) return true;
+    const bool answered = PrintOnQueue(report, preview, "qm-ptouch", [](Gtk::PrintUnixDialog& d) {
+        Gtk::CheckButton* cut = FindCheck(d, "Auto Cut");   // the driver's option, once loaded
+        auto* copies = dynamic_cast<Gtk::SpinButton*>(FindById(d, "copies_spin"));
+        auto* range = dynamic_cast<Gtk::RadioButton*>(FindById(d, "page_range_radio"));
+        auto* entry = dynamic_cast<Gtk::Entry*>(FindById(d, "page_range_entry"));
+        if (!cut || !copies || !range || !entry) return false;
         cut->set_active(false);
         copies->set_value(2);
         range->set_active(true);
         entry->set_text("2");
-        answered = true;
-        d->response(Gtk::RESPONSE_OK);
-        return false;
-    }, 50);
-    PrintFromPreview(report, &preview);
-    poll.disconnect();
+        d.response(Gtk::RESPONSE_OK);
+        return true;
+    });
     ASSERT_TRUE(answered);
     EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
 
@@ -218,6 +235,78 @@ TEST(PrintDialog, TheChoicesMadeInTheDialogReachThePrinter) {
         EXPECT_NEAR(p.Lines, std::lround(30 / 25.4 * 180), 3);
         EXPECT_EQ(p.Mode & 0x40, 0) << "Auto Cut was switched off";
     }
+}
+
+// The tape printer's own options, as the queue's PPD offers them, start at
+// the queue's defaults and then at the last choice for that queue in this
+// run; a choice made for one queue never reaches another.
+TEST(PrintDialog, DriverOptionsAreKeptPerQueueForTheRun) {
+    TUseServer server(RigSocket());
+    TfrxReport report;
+    AddTapePage(report, 12, 40, "ODF 01");
+    Gtk::Window preview;
+    preview.show();
+    TScriptedSeam ui;
+    struct {
+        const char* Queue;
+        const char* Option;   // a check box of the driver's options
+        bool Shown;           // its state when the dialog shows it
+        bool Set;             // what the user leaves it at
+        int Mode, Extended;   // what the raster carries: ESC i M & 0x40, ESC i K & 0x0c
+    } steps[] = {
+        {"qm-ptouch", "Auto Cut", true, false, 0x00, 0x08},        // the queue's default, switched off
+        {"qm-ptouch-cut", "Auto Cut", true, true, 0x40, 0x0c},     // its own default, not qm-ptouch's choice
+        {"qm-ptouch-cut", "Half Cut (Crack & Peel)", true, false, 0x40, 0x08},
+        {"qm-ptouch", "Auto Cut", false, false, 0x00, 0x08},       // the last choice for qm-ptouch
+        {"qm-ptouch-cut", "Half Cut (Crack & Peel)", false, false, 0x40, 0x08},
+    };
+    for (auto& step : steps) {
+        SCOPED_TRACE(std::string(step.Queue) + ", " + step.Option);
+        const std::set<std::string> before = OutFiles(step.Queue);
+        bool shown = !step.Shown;
+        const bool answered = PrintOnQueue(report, preview, step.Queue, [&](Gtk::PrintUnixDialog& d) {
+            Gtk::CheckButton* box = FindCheck(d, step.Option);   // once the driver's options are loaded
+            if (!box) return false;
+            shown = box->get_active();
+            box->set_active(step.Set);
+            d.response(Gtk::RESPONSE_OK);
+            return true;
+        });
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(shown, step.Shown);
+        EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
+        std::vector<std::string> added;
+        RunUntil([&] {
+            added.clear();
+            for (const std::string& f : OutFiles(step.Queue)) if (!before.count(f)) added.push_back(f);
+            return !added.empty();
+        }, 60);
+        ASSERT_EQ(added.size(), 1u);
+        const std::vector<TPtouchPage> printed = DecodePtouch(added[0]);
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(printed[0].Mode & 0x40, step.Mode);
+        EXPECT_EQ(printed[0].Extended & 0x0c, step.Extended);
+    }
+}
+
+// Pages the chosen printer cannot take are named in a message box; nothing
+// is sent and the preview stays.
+TEST(PrintDialog, PagesThePrinterCannotTakeAreNamedAndNothingIsSent) {
+    TUseServer server(RigSocket());
+    TfrxReport report;
+    AddTapePage(report, 12, 40, "ODF 01");
+    AddA4Page(report, "RXI T&P Labels");
+    Gtk::Window preview;
+    preview.show();
+    TScriptedSeam ui;
+    const std::set<std::string> before = AllOutFiles();
+    EXPECT_TRUE(PrintOnQueue(report, preview, "qm-ptouch", [](Gtk::PrintUnixDialog& d) {
+        d.response(Gtk::RESPONSE_OK);
+        return true;
+    }));
+    EXPECT_EQ(ui.LastMessage(), "Page 2 is A4; the printer qm-ptouch takes tape only.");
+    EXPECT_TRUE(preview.get_visible());
+    EXPECT_EQ(AllOutFiles(), before) << "something was sent";
 }
 
 } // namespace

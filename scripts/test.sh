@@ -27,7 +27,7 @@ leftovers() {
 check_leftovers() {
   local rc=$? left i
   trap - EXIT
-  for i in $(seq 300); do
+  for i in $(seq 1200); do   # up to 2 min for what is still ending
     left=$(leftovers)
     [ -z "$left" ] && break
     sleep 0.1

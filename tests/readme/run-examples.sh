@@ -66,18 +66,19 @@ cmp -s rack.qmreport <("$QM_BUILD/quillmark-batch" simple --size 9mm --json "RAC
 # The printed jobs reached the queue as P-touch raster (ESC @ after the
 # invalidate run, then 9 mm tape in the media information).
 [ "$printed" -gt 0 ] || fail "no example prints"
-for _ in $(seq 2400); do   # a hang guard of 4 min
-  [ "$(find "$queue_out" -type f -size +0 2>/dev/null | wc -l)" -ge $((jobs_before + printed)) ] && break
-  sleep 0.1
-done
-[ "$(find "$queue_out" -type f -size +0 | wc -l)" -ge $((jobs_before + printed)) ] ||
-  fail "the queue PT-P700 got $(($(find "$queue_out" -type f -size +0 | wc -l) - jobs_before)) of $printed jobs"
-for _ in $(seq 2400); do   # a hang guard of 4 min
-  [ "$(find "$cut_out" -type f -size +0 2>/dev/null | wc -l)" -ge $((cut_before + printed_cut)) ] && break
-  sleep 0.1
-done
-[ "$(find "$cut_out" -type f -size +0 2>/dev/null | wc -l)" -ge $((cut_before + printed_cut)) ] ||
-  fail "the queue PT-P900W got $(($(find "$cut_out" -type f -size +0 2>/dev/null | wc -l) - cut_before)) of $printed_cut jobs"
+# wait_jobs QUEUE FOLDER BEFORE COUNT: waits until the queue's folder holds
+# COUNT files more than BEFORE (the limit, 4 min, only guards a hang).
+wait_jobs() {
+  local n _
+  for _ in $(seq 2400); do
+    n=$(find "$2" -type f -size +0 2>/dev/null | wc -l)
+    [ "$n" -ge $(($3 + $4)) ] && return 0
+    sleep 0.1
+  done
+  fail "the queue $1 got $((n - $3)) of $4 jobs"
+}
+wait_jobs PT-P700 "$queue_out" "$jobs_before" "$printed"
+wait_jobs PT-P900W "$cut_out" "$cut_before" "$printed_cut"
 for f in $(find "$queue_out" -type f -size +0 -newer "$work/examples"); do
   python3 - "$f" <<'PY' || fail "$f is no 9 mm P-touch raster"
 import sys

@@ -244,6 +244,18 @@ class TWatchdogListener : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo&) override { FDog.reset(); }
 };
 
+// GTK's own print dialog rebuilds the notebook of a queue's driver options
+// when another printer is chosen, and on a loaded machine its notebook may be
+// laid out once at less than it needs, which GTK itself reports. That one
+// message, while that dialog is open, is GTK's and not the program's.
+bool InGtksOwnPrintDialog(const std::string& message) {
+    if (message.find("gtk_box_gadget_distribute") == std::string::npos || message.find("GtkNotebook") == std::string::npos)
+        return false;
+    for (Gtk::Window* w : Gtk::Window::list_toplevels())
+        if (std::string(G_OBJECT_TYPE_NAME(w->gobj())) == "GtkPrintUnixDialog" && w->get_visible()) return true;
+    return false;
+}
+
 // Every GTK or GDK critical or warning fails the test that caused it (a
 // widget given a size it cannot have, a signal of a freed object, ...): they
 // are faults of the program, which a user sees only in a terminal.
@@ -260,7 +272,7 @@ GLogWriterOutput FailOnGtkWarnings(GLogLevelFlags level, const GLogField* fields
             if (key == "GLIB_DOMAIN") domain = value();
             else if (key == "MESSAGE") message = value();
         }
-        if (domain == "Gtk" || domain == "Gdk")
+        if ((domain == "Gtk" || domain == "Gdk") && !InGtksOwnPrintDialog(message))
             ADD_FAILURE() << domain << (level & G_LOG_LEVEL_WARNING ? "-WARNING: " : "-CRITICAL: ") << message;
     }
     return g_log_writer_default(level, fields, n, data);

@@ -109,6 +109,17 @@ inline std::set<std::string> AllOutFiles() {
     return files;
 }
 
+// The output files before a test prints, once every earlier job has ended:
+// what the test sends is then all that can come.
+inline std::set<std::string> SettledOutFiles(const std::string& queue) {
+    WaitUntilNoJobIsActive();
+    return OutFiles(queue);
+}
+inline std::set<std::string> SettledAllOutFiles() {
+    WaitUntilNoJobIsActive();
+    return AllOutFiles();
+}
+
 // One printed label of a P-touch raster stream.
 struct TPtouchPage {
     int TapeMm = 0;          // the tape width byte of its print information command

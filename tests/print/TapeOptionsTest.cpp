@@ -122,7 +122,7 @@ TEST(TapeOptions, AnOptionOrValueTheQueueDoesNotListIsRefusedBeforeSending) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(c.Queue) + " " + c.Options);
-        const std::set<std::string> before = AllOutFiles();
+        const std::set<std::string> before = SettledAllOutFiles();
         int status = -1;
         const std::string out =
             Batch(std::string("simple --size 9mm --print --printer ") + c.Queue + " " + c.Options + " 'ODF 01'", &status);
@@ -165,7 +165,7 @@ TEST(MixedMedia, EachMediumIsAJobOfItsOwnAndWhatTheQueueCannotTakeIsRefusedWhole
         const std::string file = RigDir() + "/mixed-" + std::to_string(n) + ".qmreport";
         std::ofstream(file) << ReportToJson(report);
 
-        const std::set<std::string> before = AllOutFiles();
+        const std::set<std::string> before = SettledAllOutFiles();
         int status = -1;
         const std::string out = Batch("report '" + file + "' --print --printer " + c.Queue, &status);
         const std::vector<int> ids = JobIds(out);

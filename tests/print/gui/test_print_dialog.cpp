@@ -152,7 +152,7 @@ TEST(PrintDialog, PrintsThroughTheDefaultPrinterAndReportsFaultsKeepingThePrevie
     for (auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Answer));
         TScriptedSeam ui;
-        std::set<std::string> before = OutFiles("qm-pdf");
+        std::set<std::string> before = SettledOutFiles("qm-pdf");
         TDialogAnswer answer([&](Gtk::PrintUnixDialog& d) {
             if (c.Answer == aStopFirst) Shell("cupsdisable qm-pdf");
             d.response(c.Answer == aCancel ? Gtk::RESPONSE_CANCEL : Gtk::RESPONSE_OK);
@@ -203,7 +203,7 @@ TEST(PrintDialog, TheChoicesMadeInTheDialogReachThePrinter) {
     Gtk::Window preview;
     preview.show();
     TScriptedSeam ui;
-    std::set<std::string> before = OutFiles("qm-ptouch");
+    std::set<std::string> before = SettledOutFiles("qm-ptouch");
 
     const bool answered = PrintOnQueue(report, preview, "qm-ptouch", [](Gtk::PrintUnixDialog& d) {
         Gtk::CheckButton* cut = FindCheck(d, "Auto Cut");   // the driver's option, once loaded
@@ -262,7 +262,7 @@ TEST(PrintDialog, DriverOptionsAreKeptPerQueueForTheRun) {
     };
     for (auto& step : steps) {
         SCOPED_TRACE(std::string(step.Queue) + ", " + step.Option);
-        const std::set<std::string> before = OutFiles(step.Queue);
+        const std::set<std::string> before = SettledOutFiles(step.Queue);
         bool shown = !step.Shown;
         const bool answered = PrintOnQueue(report, preview, step.Queue, [&](Gtk::PrintUnixDialog& d) {
             Gtk::CheckButton* box = FindCheck(d, step.Option);   // once the driver's options are loaded
@@ -299,7 +299,7 @@ TEST(PrintDialog, PagesThePrinterCannotTakeAreNamedAndNothingIsSent) {
     Gtk::Window preview;
     preview.show();
     TScriptedSeam ui;
-    const std::set<std::string> before = AllOutFiles();
+    const std::set<std::string> before = SettledAllOutFiles();
     EXPECT_TRUE(PrintOnQueue(report, preview, "qm-ptouch", [](Gtk::PrintUnixDialog& d) {
         d.response(Gtk::RESPONSE_OK);
         return true;
@@ -478,7 +478,7 @@ TEST(PrintDialog, APrinterGetsTheCopiesInTheOrderChosen) {
     preview.show();
     const TCopiesCase& c = kCopiesCases[2];   // collated and reversed
     TScriptedSeam ui;
-    const std::set<std::string> before = OutFiles("qm-pdf");
+    const std::set<std::string> before = SettledOutFiles("qm-pdf");
     ASSERT_TRUE(PrintWithChoices(report, preview, "qm-pdf", c));
     EXPECT_TRUE(ui.Messages.empty()) << ui.LastMessage();
 

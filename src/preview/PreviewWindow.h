@@ -171,6 +171,8 @@ private:
     void BuildToolbar();
     void BuildPrinterBar();
     void CheckPrinters();
+    void ForgetPrinterCheck();
+    void BuildOutlineView();
     void BuildOutline();
     void LeaveEntry(bool clearSearch);
     void UpdateState();

@@ -19,6 +19,9 @@
 // - a device, a FIFO or an open file gets the export whole once it is
 //   complete: until then it waits in a file of its own in the temporary
 //   folder ($TMPDIR, else /tmp), so a failed export writes nothing there.
+//
+// ExportTarget.* writes a target so; ExportPdf.cpp, ExportPng.cpp and
+// ReportSave.cpp (the saved report) hold the exports.
 #pragma once
 
 #include <memory>

@@ -1,12 +1,15 @@
+// The PNG export: one 8-bit grey PNG per page, compressed by a pool of
+// workers while the pages are drawn on the caller's thread, a page too large
+// to draw at once drawn and written in bands; the files moved into their
+// folder all together, or none of them; TPngStream.
 #include "report/ReportExport.h"
 
 #include "report/Errors.h"
+#include "report/ExportTarget.h"
 #include "report/PageRender.h"
-#include "report/ReportJson.h"
 #include "report/ReportModel.h"
 #include "report/WorkCount.h"
 
-#include <cairo-pdf.h>
 #include <cairo.h>
 #include <png.h>
 
@@ -14,10 +17,8 @@
 #include <cerrno>
 #include <condition_variable>
 #include <csetjmp>
-#include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,7 +26,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -33,459 +33,9 @@
 
 namespace qm {
 
+using namespace exporting;
+
 namespace {
-
-// what: the target as messages show it, a quoted path or a name like "stdout".
-std::string CannotWrite(const std::string& what, int err) { return "Cannot write " + what + ": " + std::strerror(err); }
-[[noreturn]] void ThrowErrno(const std::string& what, int err) { throw EReportError(CannotWrite(what, err)); }
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
-// "a/b/c" gives "a/b/", "c" gives "": the folder as a prefix for names in it.
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-// "a/b" and "a/b/" give "a/b/", "" gives "": a folder as a prefix for names in it.
-std::string FolderPrefix(const std::string& dir) { return dir.empty() || dir.back() == '/' ? dir : dir + "/"; }
-std::string BaseOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-bool IsDigits(const std::string& s, std::size_t from = 0, std::size_t to = std::string::npos) {
-    to = std::min(to, s.size());
-    if (from >= to) return false;
-    for (std::size_t i = from; i < to; ++i)
-        if (s[i] < '0' || s[i] > '9') return false;
-    return true;
-}
-
-// Creates a new, empty file in folder named after name, ".<name>.XXXXXX",
-// and stores its path in temp. The name is shortened at a character boundary
-// where the whole would pass the file name limit. Its mode is 0666 less the
-// umask, as for any new file.
-int CreateTemp(const std::string& folder, const std::string& name, std::string& temp, const std::string& what) {
-    constexpr std::size_t kRoom = NAME_MAX - 1 - 7;   // "." before, ".XXXXXX" after
-    std::string base = name;
-    if (base.size() > kRoom) {
-        std::size_t cut = kRoom;
-        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
-        base.resize(cut);
-    }
-    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix = ".";
-        for (int i = 0; i < 6; ++i) suffix += kChars[random() % (sizeof kChars - 1)];
-        std::string name = folder + "." + base + suffix;
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0) {
-            temp = std::move(name);
-            return fd;
-        }
-        if (errno != EEXIST) ThrowErrno(what, errno);
-    }
-    ThrowErrno(what, EEXIST);
-}
-
-// Writes all of data, or sets err.
-bool WriteAll(int fd, const unsigned char* data, std::size_t length, int& err) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            return false;
-        }
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Gathers cairo's output, which comes in small pieces, into large writes to
-// one descriptor, and keeps the first error.
-class TFdWriter {
-public:
-    void Attach(int fd) { FFd = fd; }
-    int Error() const { return FError; }
-
-    static cairo_status_t WriteFunc(void* closure, const unsigned char* data, unsigned int length) {
-        return static_cast<TFdWriter*>(closure)->Write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-    }
-    bool Write(const unsigned char* data, std::size_t length) {
-        if (FError) return false;
-        if (FBuffer.size() + length > kBufferSize && !Flush()) return false;
-        if (length >= kBufferSize) return WriteOut(data, length);
-        FBuffer.insert(FBuffer.end(), data, data + length);
-        return true;
-    }
-    bool Flush() {
-        if (FError) return false;
-        const bool ok = WriteOut(FBuffer.data(), FBuffer.size());
-        FBuffer.clear();
-        return ok;
-    }
-    // Nothing more goes out: an export given up half-way writes no end
-    // that would make what it wrote look whole.
-    void Abandon() {
-        if (!FError) FError = ECANCELED;
-        FBuffer.clear();
-    }
-
-private:
-    static constexpr std::size_t kBufferSize = 1 << 16;
-    bool WriteOut(const unsigned char* data, std::size_t length) { return WriteAll(FFd, data, length, FError); }
-    std::vector<unsigned char> FBuffer;
-    int FFd = -1;
-    int FError = 0;
-};
-
-// What a target name leads to once its symbolic links are followed.
-struct TTarget {
-    enum TKind { kNew, kReplace, kInPlace, kDescriptor } Kind;
-    std::string Path;       // the file itself
-    mode_t Mode = 0;        // kReplace: the old file's mode
-    int Fd = -1;            // kDescriptor: this process's descriptor the name stands for
-    bool Truncate = false;  // kInPlace: a regular file reached through /proc
-    uid_t Uid = 0;          // kReplace: the old file's owner and group
-    gid_t Gid = 0;
-};
-
-// A file is replaced only where the user may write it: one that is not
-// theirs to write (read-only, another user's) is refused with the system's
-// reason, as cp or the shell's > refuse it, though the folder would let a
-// new file take its name.
-void CheckMayWrite(const std::string& path, const std::string& what) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) ThrowErrno(what, errno);
-    ::close(fd);
-}
-
-// The new file of a replaced one keeps its owner and group where this
-// process may give them (root may: another user's file stays theirs); a
-// user who may not, owns the new file, as with any file they write.
-void KeepOwner(int fd, uid_t uid, gid_t gid) {
-    if (uid == geteuid() && gid == getegid()) return;
-    if (fchown(fd, uid, gid) != 0 && fchown(fd, static_cast<uid_t>(-1), gid) != 0) {
-        // Neither: the new file stays this user's.
-    }
-}
-
-TTarget ResolveTarget(const std::string& target) {
-    const std::string what = Quoted(target);
-    std::string p = target;
-    for (int hops = 0;; ++hops) {
-        struct stat st;
-        if (lstat(p.c_str(), &st) != 0) {
-            // A missing folder is reported when the file is created in it.
-            if (errno == ENOENT) return {TTarget::kNew, p};
-            ThrowErrno(what, errno);
-        }
-        if (S_ISDIR(st.st_mode)) ThrowErrno(what, EISDIR);
-        if (S_ISREG(st.st_mode)) {
-            CheckMayWrite(p, what);
-            return {TTarget::kReplace, p, st.st_mode, -1, false, st.st_uid, st.st_gid};
-        }
-        if (!S_ISLNK(st.st_mode)) return {TTarget::kInPlace, p};
-        if (hops == 40) ThrowErrno(what, ELOOP);
-
-        struct stat real;
-        const bool exists = ::stat(p.c_str(), &real) == 0;
-        if (exists && S_ISDIR(real.st_mode)) ThrowErrno(what, EISDIR);
-        const std::string folder = FolderOf(p);
-        if (exists) {
-            // A link in /proc stands for an open file, not for a path
-            // (/dev/stdout and /dev/fd/N lead there): written in place.
-            char* canon = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
-            const std::string dir = canon ? canon : "";
-            std::free(canon);
-            if (dir == "/proc" || dir.starts_with("/proc/")) {
-                const std::string base = BaseOf(p);
-                if (dir == "/proc/" + std::to_string(getpid()) + "/fd" && IsDigits(base) && base.size() < 9)
-                    return {TTarget::kDescriptor, p, 0, std::stoi(base)};
-                return {TTarget::kInPlace, p, 0, -1, S_ISREG(real.st_mode)};
-            }
-        }
-        char buf[PATH_MAX];
-        const ssize_t n = readlink(p.c_str(), buf, sizeof buf);
-        if (n < 0) ThrowErrno(what, errno);
-        if (n == 0 || static_cast<std::size_t>(n) >= sizeof buf) ThrowErrno(what, ENAMETOOLONG);
-        const std::string link(buf, static_cast<std::size_t>(n));
-        const std::string next = link[0] == '/' ? link : folder + link;
-        if (exists) {
-            // Where the link's text is not the way to the file the system
-            // finds, it is no name to replace.
-            struct stat there;
-            if (::stat(next.c_str(), &there) != 0 || there.st_dev != real.st_dev || there.st_ino != real.st_ino)
-                return {TTarget::kInPlace, p, 0, -1, S_ISREG(real.st_mode)};
-        }
-        p = next;
-    }
-}
-
-// The folder's entries made durable; a file system that cannot sync a
-// folder loses nothing by it.
-void SyncFolder(int dirFd) {
-    if (dirFd >= 0) fsync(dirFd);
-}
-
-// A file of this process's own in the temporary folder, gone once closed:
-// where an export waits that goes to a pipe, a device or stdout.
-int CreateSpool(const std::string& what) {
-    const char* env = std::getenv("TMPDIR");
-    const std::string dir = env && *env ? env : "/tmp";
-    int fd = ::open(dir.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        std::string name = dir + "/quillmark-XXXXXX";
-        fd = mkostemp(name.data(), O_CLOEXEC);
-        if (fd >= 0) unlink(name.c_str());
-    }
-    if (fd < 0)
-        throw EReportError("Cannot write " + what + ": cannot make a temporary file in " + Quoted(dir) + ": " +
-                           std::strerror(errno));
-    return fd;
-}
-
-// Copies the whole of spool to fd; 0 or the error.
-int CopySpool(int spool, int fd) {
-    std::vector<unsigned char> buf(1 << 18);
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(spool, buf.data(), buf.size(), at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return 0;
-        int err = 0;
-        if (!WriteAll(fd, buf.data(), static_cast<std::size_t>(n), err)) return err;
-        at += n;
-    }
-}
-
-// The file an export writes. A regular file, or a new one, is written
-// beside its target and renamed onto it by Commit; until then the target is
-// untouched and a failure removes the partial file. A device, a FIFO or an
-// open file (stdout) cannot be written beside: the export waits in a spool
-// file and goes out whole at Commit, so that one given up half-way leaves
-// nothing there either.
-class TExportFile {
-public:
-    explicit TExportFile(const std::string& target) : FWhat(Quoted(target)) {
-        const TTarget t = ResolveTarget(target);
-        FPath = t.Path;
-        switch (t.Kind) {
-        case TTarget::kNew:
-        case TTarget::kReplace:
-            FReplace = t.Kind == TTarget::kReplace;
-            FMode = t.Mode;
-            FUid = t.Uid;
-            FGid = t.Gid;
-            FFd = CreateTemp(FolderOf(FPath), BaseOf(FPath), FTemp, FWhat);
-            break;
-        case TTarget::kInPlace:
-            FFd = ::open(FPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (t.Truncate ? O_TRUNC : 0));
-            if (FFd < 0) ThrowErrno(FWhat, errno);
-            break;
-        case TTarget::kDescriptor:
-            FFd = t.Fd;
-            FOwnFd = false;
-            break;
-        }
-        RefuseTerminal();
-        AttachWriter();
-    }
-    // An open descriptor, left open; a terminal only where allowed.
-    TExportFile(int fd, std::string name, bool terminal = false) : FWhat(std::move(name)), FFd(fd), FOwnFd(false) {
-        if (!terminal) RefuseTerminal();
-        AttachWriter();
-    }
-    ~TExportFile() {
-        if (FFd >= 0 && FOwnFd) ::close(FFd);
-        if (FSpool >= 0) ::close(FSpool);
-        if (!FTemp.empty()) unlink(FTemp.c_str());
-    }
-    TExportFile(const TExportFile&) = delete;
-    TExportFile& operator=(const TExportFile&) = delete;
-
-    TFdWriter& Writer() { return FWriter; }
-
-    // The writer reported a failure of its own.
-    [[noreturn]] void Fail(const std::string& why) {
-        if (FWriter.Error()) ThrowErrno(FWhat, FWriter.Error());
-        throw EReportError("Cannot write " + FWhat + ": " + why);
-    }
-
-    // With replace false a file that took the target's name in the meantime
-    // is kept, and false returned (the name is then to be chosen again).
-    bool Commit(bool replace = true) {
-        if (!FWriter.Flush()) Fail("");
-        if (FSpool >= 0) {
-            if (const int err = CopySpool(FSpool, FFd)) ThrowErrno(FWhat, err);
-            ::close(FSpool);
-            FSpool = -1;
-        }
-        if (FTemp.empty()) {
-            // Pipes and most devices cannot be synced (EINVAL); that loses nothing.
-            if (fsync(FFd) != 0 && errno != EINVAL && errno != EROFS) ThrowErrno(FWhat, errno);
-            Close();
-            return true;
-        }
-        // Only the permission bits carry over: a set-user-ID, set-group-ID or
-        // sticky bit of the old file would be a surprise on a new one.
-        if (FReplace) KeepOwner(FFd, FUid, FGid);
-        if ((FReplace && fchmod(FFd, FMode & 0777) != 0) || fsync(FFd) != 0) ThrowErrno(FWhat, errno);
-        Close();
-        if (replace) {
-            if (rename(FTemp.c_str(), FPath.c_str()) != 0) ThrowErrno(FWhat, errno);
-        } else if (renameat2(AT_FDCWD, FTemp.c_str(), AT_FDCWD, FPath.c_str(), RENAME_NOREPLACE) != 0) {
-            if (errno == EEXIST) return false;
-            // A file system without that kind of rename: a link fails as
-            // well when the name is taken.
-            if (errno != EINVAL && errno != ENOSYS) ThrowErrno(FWhat, errno);
-            if (link(FTemp.c_str(), FPath.c_str()) != 0) {
-                if (errno == EEXIST) return false;
-                ThrowErrno(FWhat, errno);
-            }
-            unlink(FTemp.c_str());
-        }
-        FTemp.clear();
-        const std::string folder = FolderOf(FPath);
-        const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        SyncFolder(dirFd);
-        if (dirFd >= 0) ::close(dirFd);
-        return true;
-    }
-
-private:
-    void AttachWriter() {
-        if (FTemp.empty()) {
-            try {
-                FSpool = CreateSpool(FWhat);
-            } catch (...) {
-                if (FOwnFd) ::close(FFd);
-                throw;
-            }
-        }
-        FWriter.Attach(FSpool >= 0 ? FSpool : FFd);
-    }
-    // A PDF's bytes on a terminal would be taken for control sequences.
-    void RefuseTerminal() {
-        if (!FTemp.empty() || !isatty(FFd)) return;
-        if (FOwnFd) ::close(FFd);
-        FFd = -1;
-        throw EReportError("Cannot write " + FWhat + ": it is a terminal.");
-    }
-    void Close() {
-        const int fd = FFd;
-        FFd = -1;
-        if (FOwnFd && ::close(fd) != 0) ThrowErrno(FWhat, errno);
-    }
-
-    std::string FWhat;   // the target as messages name it
-    std::string FPath;   // the file written in the end
-    std::string FTemp;   // the partial file, until it is renamed onto FPath
-    mode_t FMode = 0;
-    uid_t FUid = 0;
-    gid_t FGid = 0;
-    bool FReplace = false;
-    int FFd = -1;
-    bool FOwnFd = true;
-    int FSpool = -1;     // where an export to FFd waits until Commit
-    TFdWriter FWriter;
-};
-
-void CheckPaper(const TfrxReportPage& page, std::size_t index) {
-    if (!(std::isfinite(page.PaperWidth) && std::isfinite(page.PaperHeight) && page.PaperWidth > 0 &&
-          page.PaperHeight > 0))
-        throw EReportError("Page " + std::to_string(index + 1) + " has no usable paper size.");
-}
-
-void CheckPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pages, const std::string& what) {
-    if (pages.empty()) throw EReportError("Cannot write " + what + ": the report has no pages.");
-    for (std::size_t i : pages) {
-        if (i >= report.PageCount())
-            throw EReportError("Cannot write " + what + ": the report has no page " + std::to_string(i + 1) + ".");
-        CheckPaper(report.Page(i), i);
-    }
-}
-
-// Draws pages into one PDF as they come, each at its own size (the surface
-// starts at the first one's). Given up before Finish, it writes nothing more:
-// no end that would make the pages so far look like a whole document.
-class TPdfPages {
-public:
-    TPdfPages(TExportFile& file, TPdfPaper paper) : FFile(file), FPaper(paper) {}
-    ~TPdfPages() {
-        if (!FSurface) return;
-        FFile.Writer().Abandon();
-        cairo_destroy(FCr);
-        cairo_surface_destroy(FSurface);
-    }
-    TPdfPages(const TPdfPages&) = delete;
-    TPdfPages& operator=(const TPdfPages&) = delete;
-
-    std::size_t Count() const { return FCount; }
-
-    void Add(const TfrxReportPage& page) {
-        if (!FSurface) {
-            FSurface = cairo_pdf_surface_create_for_stream(&TFdWriter::WriteFunc, &FFile.Writer(), PageWidthPt(page),
-                                                           PageHeightPt(page));
-            cairo_pdf_surface_set_metadata(FSurface, CAIRO_PDF_METADATA_CREATOR, "Quillmark");
-            FCr = cairo_create(FSurface);
-        }
-        TRenderOptions opt;
-        opt.Scale = 72.0 / 96.0;
-        opt.PaintPaper = false;
-        const bool turn = FPaper == TPdfPaper::AsFed && page.Orientation() == poLandscape;
-        cairo_save(FCr);
-        if (turn) {
-            cairo_pdf_surface_set_size(FSurface, PageHeightPt(page), PageWidthPt(page));
-            cairo_translate(FCr, 0, PageWidthPt(page));
-            cairo_rotate(FCr, -M_PI / 2);
-        } else {
-            cairo_pdf_surface_set_size(FSurface, PageWidthPt(page), PageHeightPt(page));
-        }
-        RenderPage(FCr, page, opt);
-        cairo_restore(FCr);
-        cairo_show_page(FCr);
-        ++FCount;
-        CountOne(WorkCount().PagesOut);
-    }
-
-    // Ends the document and commits the file; false when replace is off and
-    // the name was taken by the time the file was complete.
-    bool Finish(bool replace = true) {
-        cairo_status_t status = cairo_status(FCr);
-        cairo_destroy(FCr);
-        cairo_surface_finish(FSurface);
-        if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(FSurface);
-        cairo_surface_destroy(FSurface);
-        FSurface = nullptr;
-        FCr = nullptr;
-        if (status != CAIRO_STATUS_SUCCESS) FFile.Fail(cairo_status_to_string(status));
-        return FFile.Commit(replace);
-    }
-
-private:
-    TExportFile& FFile;
-    TPdfPaper FPaper;
-    cairo_surface_t* FSurface = nullptr;
-    cairo_t* FCr = nullptr;
-    std::size_t FCount = 0;
-};
-
-// Writes the pages as one PDF; false when replace is off and the name was
-// taken by the time the file was complete.
-bool WritePdf(const TfrxReport& report, const std::vector<std::size_t>& pages, TPdfPaper paper, TExportFile& file,
-              bool replace = true) {
-    TPdfPages pdf(file, paper);
-    for (std::size_t i : pages) pdf.Add(report.Page(i));
-    return pdf.Finish(replace);
-}
-
-std::vector<std::size_t> AllPages(const TfrxReport& report) {
-    std::vector<std::size_t> all(report.PageCount());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    return all;
-}
 
 // ---------------------------------------------------------------- PNG encoding
 
@@ -1049,47 +599,6 @@ private:
 
 } // namespace
 
-void ExportPdfPages(const TfrxReport& report, const std::vector<std::size_t>& pages, const std::string& path,
-                    TPdfPaper paper) {
-    CheckPdfPages(report, pages, Quoted(path));
-    TExportFile file(path);
-    WritePdf(report, pages, paper, file);
-}
-
-void ExportPdf(const TfrxReport& report, const std::string& path) { ExportPdfPages(report, AllPages(report), path); }
-
-std::string ExportPdfUnique(const TfrxReport& report, const std::string& dir, const std::string& stem) {
-    const std::string head = FolderPrefix(dir);
-    const std::vector<std::size_t> all = AllPages(report);
-    CheckPdfPages(report, all, Quoted(head + stem + ".pdf"));
-    constexpr int kTries = 10000;
-    for (int n = 1; n <= kTries; ++n) {
-        const std::string path = head + stem + (n == 1 ? std::string() : " (" + std::to_string(n) + ")") + ".pdf";
-        struct stat st;
-        if (lstat(path.c_str(), &st) == 0) continue;   // taken (a dangling link too)
-        TExportFile file(path);
-        if (WritePdf(report, all, TPdfPaper::AsDesigned, file, false)) return path;
-    }
-    throw EReportError("Cannot write " + Quoted(head + stem + ".pdf") + ": that name and " +
-                       std::to_string(kTries - 1) + " numbered ones are taken.");
-}
-
-void SaveReport(const TfrxReport& report, const std::string& path) {
-    if (report.PageCount() == 0) throw EReportError("Cannot write " + Quoted(path) + ": the report has no pages.");
-    // The same bytes as quillmark-batch --json writes to its output, page by
-    // page, without the whole document in memory.
-    TJsonStream json(path);
-    for (const auto& page : report.Pages()) json.Page(*page);
-    json.Finish();
-}
-
-void ExportPdfToFd(const TfrxReport& report, int fd, const std::string& name) {
-    const std::vector<std::size_t> all = AllPages(report);
-    CheckPdfPages(report, all, name);
-    TExportFile file(fd, name);
-    WritePdf(report, all, TPdfPaper::AsDesigned, file);
-}
-
 std::vector<std::string> PngExportsIn(const std::string& dir, const std::string& prefix) {
     std::vector<std::string> names;
     TDirPtr d(opendir(dir.empty() ? "." : dir.c_str()));
@@ -1115,26 +624,6 @@ std::vector<std::string> ExportPng(const TfrxReport& report, const std::string& 
     return png.Finish();
 }
 
-// ---------------------------------------------------------------- streams
-
-struct TPdfStream::TImpl {
-    TExportFile File;
-    TPdfPages Pdf;
-    TImpl(const std::string& path, TPdfPaper paper) : File(path), Pdf(File, paper) {}
-    TImpl(int fd, const std::string& name) : File(fd, name), Pdf(File, TPdfPaper::AsDesigned) {}
-};
-TPdfStream::TPdfStream(const std::string& path, TPdfPaper paper) : F(std::make_unique<TImpl>(path, paper)) {}
-TPdfStream::TPdfStream(int fd, const std::string& name) : F(std::make_unique<TImpl>(fd, name)) {}
-TPdfStream::~TPdfStream() = default;
-void TPdfStream::Page(const TfrxReportPage& page) {
-    CheckPaper(page, F->Pdf.Count());
-    F->Pdf.Add(page);
-}
-void TPdfStream::Finish() {
-    if (F->Pdf.Count() == 0) F->File.Fail("the report has no pages.");
-    F->Pdf.Finish();
-}
-
 struct TPngStream::TImpl : TPngExport {
     using TPngExport::TPngExport;
 };
@@ -1145,29 +634,5 @@ TPngStream::TPngStream(const std::string& dir, double dpi, const std::string& pr
 TPngStream::~TPngStream() = default;
 void TPngStream::Page(const TfrxReportPage& page) { F->Add(page); }
 std::vector<std::string> TPngStream::Finish() { return F->Finish(); }
-
-struct TJsonStream::TImpl {
-    TExportFile File;
-    TReportJsonWriter Json;
-    std::size_t Pages = 0;
-    template <class... A>
-    explicit TImpl(A&&... a) : File(std::forward<A>(a)...), Json([this](const char* data, std::size_t size) { Write(data, size); }) {}
-    void Write(const char* data, std::size_t size) {
-        if (!File.Writer().Write(reinterpret_cast<const unsigned char*>(data), size)) File.Fail("");
-    }
-};
-TJsonStream::TJsonStream(const std::string& path) : F(std::make_unique<TImpl>(path)) {}
-TJsonStream::TJsonStream(int fd, const std::string& name) : F(std::make_unique<TImpl>(fd, name, true)) {}
-TJsonStream::~TJsonStream() = default;
-void TJsonStream::Page(const TfrxReportPage& page) {
-    F->Json.Page(page);
-    ++F->Pages;
-}
-void TJsonStream::Finish() {
-    if (F->Pages == 0) F->File.Fail("the report has no pages.");
-    F->Json.Finish();
-    F->Write("\n", 1);
-    F->File.Commit();
-}
 
 } // namespace qm

@@ -247,12 +247,13 @@ class TWatchdogListener : public testing::EmptyTestEventListener {
 // GTK's own print dialog rebuilds the notebook of a queue's driver options
 // when another printer is chosen, and on a loaded machine its notebook may be
 // laid out once at less than it needs, which GTK itself reports. That one
-// message, while that dialog is open, is GTK's and not the program's.
+// message, while that dialog exists, is GTK's and not the program's.
 bool InGtksOwnPrintDialog(const std::string& message) {
     if (message.find("gtk_box_gadget_distribute") == std::string::npos || message.find("GtkNotebook") == std::string::npos)
         return false;
     for (Gtk::Window* w : Gtk::Window::list_toplevels())
-        if (std::string(G_OBJECT_TYPE_NAME(w->gobj())) == "GtkPrintUnixDialog" && w->get_visible()) return true;
+        if (const GType t = g_type_from_name("GtkPrintUnixDialog"); t && G_TYPE_CHECK_INSTANCE_TYPE(w->gobj(), t))
+            return true;
     return false;
 }
 

@@ -88,17 +88,24 @@ void RightClick(Gtk::TreeView& view) {
     gdk_event_free(ev);
 }
 
-// Opens the context menu the given way and waits until it is on screen;
-// returns whether Paste and Delete Selected are offered, as "PD", "P-", ...
+// Opens the context menu the given way and waits until it comes on screen;
+// returns whether Paste and Delete Selected are offered then, as "PD",
+// "P-", ... The menu's showing is caught as it happens (its map signal),
+// not looked for afterwards: on a loaded X server GTK may take a menu it
+// has just shown down again before a later look would see it.
 std::string OpenMenu(TSimple_Labels& d, const std::string& how) {
     d.lb_Labels.grab_focus();
     Pump();
+    auto item = [&d](const char* name) { return d.Get<Gtk::MenuItem>(name).is_sensitive(); };
+    std::string offered;
+    sigc::connection shown = d.pup_ListBox.signal_map().connect(
+        [&] { offered = std::string(item("mnu_Paste") ? "P" : "-") + (item("mnu_Delete") ? "D" : "-"); });
     if (how == "right click") RightClick(d.lb_Labels);
     else if (how == "Menu key") test::SendKey(d, GDK_KEY_Menu);
     else test::SendKey(d, GDK_KEY_F10, GDK_SHIFT_MASK);
-    EXPECT_TRUE(RunUntil([&d] { return d.pup_ListBox.get_mapped(); }, 5)) << how;
-    auto item = [&d](const char* name) { return d.Get<Gtk::MenuItem>(name).is_sensitive(); };
-    return std::string(item("mnu_Paste") ? "P" : "-") + (item("mnu_Delete") ? "D" : "-");
+    EXPECT_TRUE(RunUntil([&] { return !offered.empty(); })) << how;
+    shown.disconnect();
+    return offered;
 }
 
 void CloseMenu(TSimple_Labels& d) {

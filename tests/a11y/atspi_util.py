@@ -21,6 +21,7 @@ import subprocess
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 __all__ = ["SIDE_BAR", "App", "wait_for", "find", "find_all", "click", "do_action", "set_text", "text_of",
            "showing", "run_tests", "point_at", "press", "type_keys", "focused", "labelled", "type_into",
@@ -57,14 +58,28 @@ def wait_for(fn, timeout=HANG_GUARD, step=0.05, what=None):
                        + (f" (last error: {last!r})" if last else ""))
 
 
+def _walked(walk):
+    """A walk of the tree, walked again when an object in it went away on the
+    way (a list's cells and a relaid-out dialog's parts are made anew, and
+    the program's side may drop one between listing and asking it)."""
+    for attempt in range(20):
+        try:
+            return walk()
+        except GLib.Error as e:
+            if "does not exist" not in str(e) or attempt == 19:
+                raise
+            time.sleep(0.05)
+
+
 def find(root, role, name):
     """The first descendant of root with this role and accessible name, or None."""
-    return pyatspi.findDescendant(root, lambda a: a is not None and a.getRole() == role and a.name == name)
+    return _walked(lambda: pyatspi.findDescendant(
+        root, lambda a: a is not None and a.getRole() == role and a.name == name))
 
 
 def find_all(root, role):
     """Every descendant of root with this role, in tree order."""
-    return pyatspi.findAllDescendants(root, lambda a: a is not None and a.getRole() == role)
+    return _walked(lambda: pyatspi.findAllDescendants(root, lambda a: a is not None and a.getRole() == role))
 
 
 def showing(acc):
@@ -152,7 +167,10 @@ def open_from_side_bar(app, page, button, dialog):
     b = app.wait(pyatspi.ROLE_PUSH_BUTTON, button)
     wait_for(lambda: showing(b), what=f"the button {button!r} shown")
     click(b)
-    return app.wait(pyatspi.ROLE_DIALOG, dialog)
+    dlg = app.wait(pyatspi.ROLE_DIALOG, dialog)
+    # Built whole once its preview strip (made as it shows) is there.
+    wait_for(lambda: find(dlg, pyatspi.ROLE_CHECK_BOX, "Preview of the labels"), what="the dialog's preview strip")
+    return dlg
 
 
 def strip_says(dialog):

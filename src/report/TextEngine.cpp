@@ -714,15 +714,12 @@ void TTextEngine::DrawCell(cairo_t* cr, const TfrxMemoView& m, double left, doub
 
 bool TTextEngine::CellInk(const TfrxMemoView& m, double& top, double& bottom) {
     if (m.VAlign != vaCenter) return false;
-    const double innerW = m.Width - 2 * m.GapX;
-    if (m.WordWrap && !(innerW > 0)) return false;
+    if (m.WordWrap && !(m.Width - 2 * m.GapX > 0)) return false;
     const TFace& face = Face(m.Font.Name, m.Font.Size, m.Font.Bold);
-    constexpr double kSlack = 0.5;
-    const double wrapUnits = (innerW + kSlack) * PANGO_SCALE;
-    const bool limited = m.WordWrap && wrapUnits < 1e9;
+    const int wrapWidth = WrapWidthOf(m);
     // A measured cell's kept line, as DrawCell draws it.
     const TShapedLine* kept = m.FShape.FLine.get();
-    if (Holds(kept, m.Text, face) && (!limited || kept->Width <= static_cast<int>(wrapUnits))) {
+    if (Holds(kept, m.Text, face) && (wrapWidth < 0 || kept->Width <= wrapWidth)) {
         std::int64_t inkTop = 0, inkBottom = 0;
         if (!KeptInk(*kept, inkTop, inkBottom)) return false;
         const double baseline = OpticalBaseline(0, m.Height, face.CapHeight, 0);
